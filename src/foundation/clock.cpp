@@ -1,0 +1,10 @@
+#include "foundation/clock.h"
+
+namespace garvish {
+
+Clock& SteadyClock::shared() {
+    static SteadyClock clock;
+    return clock;
+}
+
+}  // namespace garvish

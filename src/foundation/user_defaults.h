@@ -1,0 +1,73 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/error.h"
+
+namespace garvish {
+
+// The application's settings: a dictionary of JSON values by key.
+class UserDefaults {
+public:
+    virtual ~UserDefaults() = default;
+
+    // The stored value, or nothing for a key never set (or removed).
+    virtual std::optional<nlohmann::json> objectForKey(std::string_view key) const = 0;
+    // Stores `value` and makes it durable; answers the error when it could not be written
+    // (the value is still kept in memory).
+    virtual std::optional<Error> setObjectForKey(std::string_view key, nlohmann::json value) = 0;
+    virtual std::optional<Error> removeObjectForKey(std::string_view key) = 0;
+
+    // Typed reads: the value when it has that type, otherwise the fallback.
+    std::string stringForKey(std::string_view key, std::string fallback = {}) const;
+    bool boolForKey(std::string_view key, bool fallback = false) const;
+    long long integerForKey(std::string_view key, long long fallback = 0) const;
+};
+
+// Settings kept in memory only (tests, and a process that must not touch the user's file).
+class MemoryUserDefaults final : public UserDefaults {
+public:
+    std::optional<nlohmann::json> objectForKey(std::string_view key) const override;
+    std::optional<Error> setObjectForKey(std::string_view key, nlohmann::json value) override;
+    std::optional<Error> removeObjectForKey(std::string_view key) override;
+    const nlohmann::json& all() const { return values_; }
+    int writeCount() const { return writes_; }
+
+private:
+    nlohmann::json values_ = nlohmann::json::object();
+    int writes_ = 0;
+};
+
+// Settings in a JSON file, rewritten atomically on every change. A file that cannot be
+// parsed is moved aside (never deleted or overwritten unread), logged, and the settings
+// start empty.
+class JsonFileUserDefaults final : public UserDefaults {
+public:
+    explicit JsonFileUserDefaults(std::filesystem::path file);
+
+    // $XDG_CONFIG_HOME/garvish/defaults.json, or ~/.config/garvish/defaults.json.
+    static std::filesystem::path defaultPath();
+
+    std::optional<nlohmann::json> objectForKey(std::string_view key) const override;
+    std::optional<Error> setObjectForKey(std::string_view key, nlohmann::json value) override;
+    std::optional<Error> removeObjectForKey(std::string_view key) override;
+
+    const std::filesystem::path& path() const { return file_; }
+    // Where an unreadable file was moved at load, if it was.
+    const std::optional<std::filesystem::path>& movedAsideTo() const { return movedAside_; }
+
+private:
+    void load();
+    std::optional<Error> save();
+
+    std::filesystem::path file_;
+    nlohmann::json values_ = nlohmann::json::object();
+    std::optional<std::filesystem::path> movedAside_;
+};
+
+}  // namespace garvish
