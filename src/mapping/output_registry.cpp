@@ -1,0 +1,20 @@
+#include "mapping/output_registry.h"
+
+#include <array>
+
+#include "mapping/output_key_press.h"
+#include "mapping/output_mouse_button.h"
+
+namespace garvish {
+
+std::span<const GXOutputKind> registeredOutputKinds() {
+    // The order in which a serialized form's "type" is matched: key press, mapping, mouse
+    // move, mouse button, mouse scroll.
+    static constexpr std::array kinds{
+        outputKind<GXOutputKeyPress>(),
+        outputKind<GXOutputMouseButton>(),
+    };
+    return kinds;
+}
+
+}  // namespace garvish

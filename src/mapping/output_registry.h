@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace garvish {
+
+class GXOutput;
+
+// One kind of output the registry can rebuild: its code (the "type" of its serialized form)
+// and the builder that makes an object of the kind from a form without looking at "type".
+struct GXOutputKind {
+    std::string_view serializationCode;
+    std::shared_ptr<GXOutput> (*outputWithSerialization)(const nlohmann::json& form);
+};
+
+// Makes the registry entry of a kind class that has the static members `serializationCode()`
+// and `outputWithSerialization(form)`.
+template <class Kind>
+constexpr GXOutputKind outputKind() {
+    return GXOutputKind{Kind::serializationCode(), &Kind::outputWithSerialization};
+}
+
+// Every kind, in the order the registry tries them. Adding a kind is one entry in
+// output_registry.cpp.
+std::span<const GXOutputKind> registeredOutputKinds();
+
+}  // namespace garvish

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <variant>
+
+#include "foundation/error.h"
+#include "platform/geometry.h"
+
+namespace garvish {
+
+// Where the pointer is and what the screens look like. Every answer is either the value or
+// an error saying why the desktop could not be asked (no display, for example).
+class PointerScreen {
+public:
+    virtual ~PointerScreen() = default;
+
+    // The pointer in the global space: origin at the bottom left of the main screen, y up.
+    virtual std::variant<Point, Error> mouseLocation() = 0;
+
+    // The main screen's frame in the global space (its origin is (0, 0)).
+    virtual std::variant<Rect, Error> mainScreenFrame() = 0;
+
+    // The bounding box of all screens in the event space (origin at the top left of the main
+    // screen, y down): where an absolute pointer device's range has to be laid.
+    virtual std::variant<Rect, Error> desktopFrame() = 0;
+
+    // The mouse buttons held now: bit n set for button n (0 left, 1 right, 2 middle).
+    virtual std::variant<std::uint32_t, Error> pressedMouseButtons() = 0;
+};
+
+}  // namespace garvish
