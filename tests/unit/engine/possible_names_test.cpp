@@ -1,0 +1,88 @@
+#include "engine/possible_names.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/fake/fake_workspace.h"
+
+namespace garvish {
+namespace {
+
+using Names = std::vector<std::string>;
+
+RunningApplication fullApp() {
+    RunningApplication app;
+    app.processIdentifier = 42;
+    app.bundleIdentifier = "org.example.Game";
+    app.localizedName = "Game";
+    app.bundlePath = "/usr/share/applications/org.example.Game.desktop";
+    app.executablePath = "/usr/games/game-bin";
+    return app;
+}
+
+TEST(GXPossibleNames, WindowTitlesKeepTheApplicationsTitledWindowsFrontToBack) {
+    FakeWorkspace workspace;
+    workspace.windows = {{7, "Other"}, {42, "Front"}, {42, std::nullopt}, {42, ""}, {42, "Back"}};
+    const RunningApplication app = fullApp();
+    GXPossibleNames names(app, workspace);
+    EXPECT_EQ(names.windowTitles(), (Names{"Front", "Back"}));
+    EXPECT_EQ(names.frontWindowTitle(), "Front");
+
+    workspace.windows = {{7, "Other"}, {42, std::nullopt}};
+    EXPECT_EQ(names.windowTitles(), Names{});
+    EXPECT_EQ(names.frontWindowTitle(), std::nullopt);
+}
+
+TEST(GXPossibleNames, CandidatesComeInPriorityOrderAndSkipWhatIsMissing) {
+    FakeWorkspace workspace;
+    workspace.windows = {{42, "Level 1"}};
+    RunningApplication app = fullApp();
+    EXPECT_EQ(GXPossibleNames(app, workspace).possibleMappingNames(),
+              (Names{"org.example.Game", "Game", "org.example.Game", "game-bin", "Level 1"}));
+
+    app.bundleIdentifier.reset();
+    app.bundlePath.reset();
+    workspace.windows.clear();
+    EXPECT_EQ(GXPossibleNames(app, workspace).possibleMappingNames(), (Names{"Game", "game-bin"}));
+
+    EXPECT_EQ(GXPossibleNames(RunningApplication{}, workspace).possibleMappingNames(), Names{});
+}
+
+struct BestNameCase {
+    const char* label;
+    std::optional<std::string> bundleIdentifier, localizedName, bundlePath, executablePath;
+    std::optional<std::string> windowTitle;
+    std::string expected;
+};
+
+class BestMappingName : public testing::TestWithParam<BestNameCase> {};
+
+TEST_P(BestMappingName, PicksTheMostTellingName) {
+    const BestNameCase& c = GetParam();
+    FakeWorkspace workspace;
+    if (c.windowTitle) workspace.windows = {{42, c.windowTitle}};
+    RunningApplication app{42, c.bundleIdentifier, c.localizedName, c.bundlePath, c.executablePath};
+    EXPECT_EQ(GXPossibleNames(app, workspace).bestMappingName(), c.expected);
+}
+
+const std::optional<std::string> none;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BestMappingName,
+    testing::Values(
+        BestNameCase{"LocalizedName", "id", "Name", "/a/b.desktop", "/bin/x", "T", "Name"},
+        BestNameCase{"BundleIdentifier", "id", none, "/a/b.desktop", "/bin/x", "T", "id"},
+        BestNameCase{"BundleFile", none, none, "/a/b.desktop", "/bin/x", "T", "b"},
+        BestNameCase{"WindowTitle", none, none, none, "/bin/x", "T", "T"},
+        BestNameCase{"Executable", none, none, none, "/bin/x", none, "x"},
+        BestNameCase{"FlashPlayerUsesItsFile", "com.macromedia.Flash Player.app", "Flash",
+                     "/Apps/Movie.app", "/bin/fp", "T", "Movie"},
+        BestNameCase{"FlashDebuggerWithoutFileUsesTitle",
+                     "com.macromedia.Flash Player Debugger.app", "Flash", none, "/bin/fp",
+                     "Movie Title", "Movie Title"},
+        BestNameCase{"WineFallsBackToItsOwnNames", none, "wine.bin", none, none, none, "wine.bin"},
+        BestNameCase{"WineUsesItsExecutable", "id", "wine.bin", none, "/usr/bin/game.exe", none,
+                     "game.exe"},
+        BestNameCase{"NothingKnown", none, none, none, none, none, "@Application"}),
+    [](const testing::TestParamInfo<BestNameCase>& info) { return info.param.label; });
+
+}  // namespace
+}  // namespace garvish
