@@ -1,0 +1,433 @@
+// A HID report-descriptor parser after HID 1.11, section 6.2.2 (Report Descriptor) and
+// section 5.8 (Format of Items).
+#include "input/hid_descriptor_parser.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "foundation/format.h"
+
+namespace garvish {
+namespace {
+
+// Section 6.2.2.2: bTag values by bType.
+enum class ItemType : std::uint8_t { Main = 0, Global = 1, Local = 2, Reserved = 3 };
+
+enum class MainTag : std::uint8_t {
+    Input = 0x8,
+    Output = 0x9,
+    Collection = 0xA,
+    Feature = 0xB,
+    EndCollection = 0xC,
+};
+
+enum class GlobalTag : std::uint8_t {
+    UsagePage = 0x0,
+    LogicalMinimum = 0x1,
+    LogicalMaximum = 0x2,
+    PhysicalMinimum = 0x3,
+    PhysicalMaximum = 0x4,
+    UnitExponent = 0x5,
+    Unit = 0x6,
+    ReportSize = 0x7,
+    ReportId = 0x8,
+    ReportCount = 0x9,
+    Push = 0xA,
+    Pop = 0xB,
+};
+
+enum class LocalTag : std::uint8_t {
+    Usage = 0x0,
+    UsageMinimum = 0x1,
+    UsageMaximum = 0x2,
+};
+
+constexpr std::uint8_t kLongItemPrefix = 0xFE;  // section 6.2.2.3
+
+// Limits that keep a hostile descriptor from using unbounded memory. Real devices stay far
+// below them (the kernel allows 4096 descriptor bytes and 16 KiB reports).
+constexpr std::uint32_t kMaxReportSize = 256;
+constexpr std::uint32_t kMaxReportCount = 12288;
+constexpr std::uint32_t kMaxReportBits = 16384 * 8;
+constexpr std::size_t kMaxElements = 65536;
+constexpr std::size_t kMaxPushDepth = 32;
+constexpr std::size_t kMaxCollectionDepth = 64;
+
+// A number as an item carries it: signed or unsigned depending on what it means.
+struct ItemNumber {
+    std::int64_t sdata = 0;
+    std::uint64_t udata = 0;
+    bool set = false;
+};
+
+struct GlobalState {
+    std::uint32_t usagePage = 0;
+    ItemNumber logicalMinimum, logicalMaximum, physicalMinimum, physicalMaximum;
+    std::uint32_t reportSize = 0;
+    std::uint32_t reportId = 0;
+    std::uint32_t reportCount = 0;
+};
+
+// Usages of the next main item, as runs of consecutive 32-bit (page << 16 | id) usages.
+struct LocalState {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> usageRuns;
+    std::optional<std::uint32_t> usageMinimum, usageMaximum;
+
+    std::uint64_t usageCount() const {
+        std::uint64_t n = 0;
+        for (const auto& [first, last] : usageRuns) n += std::uint64_t{last} - first + 1;
+        return n;
+    }
+    // The i-th usage; past the end the last one repeats (section 6.2.2.8), 0 without any.
+    std::uint32_t usageAt(std::uint64_t i) const {
+        if (usageRuns.empty()) return 0;
+        for (const auto& [first, last] : usageRuns) {
+            const std::uint64_t n = std::uint64_t{last} - first + 1;
+            if (i < n) return first + static_cast<std::uint32_t>(i);
+            i -= n;
+        }
+        return usageRuns.back().second;
+    }
+};
+
+// A maximum is read signed when that keeps it at or above the minimum, and unsigned
+// otherwise: many devices write 0..255 as 15 00 25 FF.
+std::int64_t resolveMaximum(const ItemNumber& minimum, const ItemNumber& maximum) {
+    if (maximum.sdata >= minimum.sdata) return maximum.sdata;
+    return static_cast<std::int64_t>(maximum.udata);
+}
+
+class Parser {
+public:
+    explicit Parser(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+
+    HIDDescriptorParseResult run() {
+        HIDDescriptorParseResult result;
+        std::size_t pos = 0;
+        while (pos < bytes_.size() && !error_) {
+            const std::size_t start = pos;
+            const std::uint8_t prefix = bytes_[pos++];
+            if (prefix == kLongItemPrefix) {
+                // Long items carry no meaning for input; skip them whole (section 6.2.2.3).
+                if (bytes_.size() - pos < 2) {
+                    fail(start, "the long item is truncated");
+                    break;
+                }
+                const std::size_t dataSize = bytes_[pos];
+                pos += 2;
+                if (bytes_.size() - pos < dataSize) {
+                    fail(start, formatString("the long item needs %zu data bytes, %zu remain",
+                                             dataSize, bytes_.size() - pos));
+                    break;
+                }
+                pos += dataSize;
+                continue;
+            }
+            static constexpr std::size_t kSizes[4] = {0, 1, 2, 4};
+            const std::size_t size = kSizes[prefix & 0x3];
+            if (bytes_.size() - pos < size) {
+                fail(start, formatString("the item 0x%02X needs %zu data bytes, %zu remain", prefix,
+                                         size, bytes_.size() - pos));
+                break;
+            }
+            ItemNumber number;
+            number.set = true;
+            for (std::size_t i = 0; i < size; ++i)
+                number.udata |= std::uint64_t{bytes_[pos + i]} << (8 * i);
+            number.sdata = static_cast<std::int64_t>(number.udata);
+            if (size > 0 && size < 8 && (number.udata >> (8 * size - 1)) & 1) {
+                number.sdata =
+                    static_cast<std::int64_t>(number.udata | (~std::uint64_t{0} << (8 * size)));
+            }
+            pos += size;
+            const auto type = static_cast<ItemType>((prefix >> 2) & 0x3);
+            const std::uint8_t tag = prefix >> 4;
+            switch (type) {
+                case ItemType::Main:
+                    mainItem(start, tag, number);
+                    break;
+                case ItemType::Global:
+                    globalItem(start, tag, number, size);
+                    break;
+                case ItemType::Local:
+                    localItem(start, tag, number, size);
+                    break;
+                case ItemType::Reserved:
+                    fail(start, formatString("the item 0x%02X has the reserved type 3", prefix));
+                    break;
+            }
+        }
+        if (!error_ && !collections_.empty()) {
+            fail(bytes_.size(),
+                 formatString("%zu collection(s) are not closed", collections_.size()));
+        }
+        if (error_) {
+            result.error = std::move(error_);
+            return result;
+        }
+        result.descriptor.elements = std::move(elements_);
+        result.descriptor.applicationUsages = std::move(applicationUsages_);
+        result.descriptor.usesReportIds = usesReportIds_;
+        return result;
+    }
+
+private:
+    void fail(std::size_t offset, const std::string& what) {
+        if (error_) return;
+        error_ = Error::errorWithDomainCodeDescription(
+            kHIDDescriptorErrorDomain, 1,
+            formatString("Invalid HID report descriptor at byte %zu: %s.", offset, what.c_str()));
+    }
+
+    std::uint32_t fullUsage(const ItemNumber& number, std::size_t size) const {
+        // Section 6.2.2.8: a four-byte usage carries its own page in the high 16 bits.
+        if (size == 4) return static_cast<std::uint32_t>(number.udata);
+        return (global_.usagePage << 16) | static_cast<std::uint32_t>(number.udata & 0xFFFF);
+    }
+
+    void localItem(std::size_t offset, std::uint8_t tag, const ItemNumber& number,
+                   std::size_t size) {
+        switch (static_cast<LocalTag>(tag)) {
+            case LocalTag::Usage:
+                local_.usageRuns.emplace_back(fullUsage(number, size), fullUsage(number, size));
+                break;
+            case LocalTag::UsageMinimum:
+                local_.usageMinimum = fullUsage(number, size);
+                addUsageRange(offset);
+                break;
+            case LocalTag::UsageMaximum:
+                local_.usageMaximum = fullUsage(number, size);
+                addUsageRange(offset);
+                break;
+            default:
+                break;  // designators, strings and delimiters do not change the elements
+        }
+    }
+
+    // A range is complete once both ends are known, in whichever order they came.
+    void addUsageRange(std::size_t offset) {
+        if (!local_.usageMinimum || !local_.usageMaximum) return;
+        std::uint32_t first = *local_.usageMinimum;
+        std::uint32_t last = *local_.usageMaximum;
+        if ((last >> 16) != (first >> 16)) last = (first & 0xFFFF0000u) | (last & 0xFFFF);
+        if (last < first) {
+            fail(offset, formatString("Usage Maximum 0x%X is below Usage Minimum 0x%X",
+                                      last & 0xFFFF, first & 0xFFFF));
+            return;
+        }
+        local_.usageRuns.emplace_back(first, last);
+        local_.usageMinimum.reset();
+        local_.usageMaximum.reset();
+    }
+
+    void globalItem(std::size_t offset, std::uint8_t tag, const ItemNumber& number,
+                    std::size_t size) {
+        (void)size;
+        switch (static_cast<GlobalTag>(tag)) {
+            case GlobalTag::UsagePage:
+                global_.usagePage = static_cast<std::uint32_t>(number.udata & 0xFFFF);
+                break;
+            case GlobalTag::LogicalMinimum:
+                global_.logicalMinimum = number;
+                break;
+            case GlobalTag::LogicalMaximum:
+                global_.logicalMaximum = number;
+                break;
+            case GlobalTag::PhysicalMinimum:
+                global_.physicalMinimum = number;
+                break;
+            case GlobalTag::PhysicalMaximum:
+                global_.physicalMaximum = number;
+                break;
+            case GlobalTag::UnitExponent:
+            case GlobalTag::Unit:
+                break;
+            case GlobalTag::ReportSize:
+                if (number.udata > kMaxReportSize) {
+                    fail(offset, formatString("Report Size %llu is larger than %u bits",
+                                              static_cast<unsigned long long>(number.udata),
+                                              kMaxReportSize));
+                    return;
+                }
+                global_.reportSize = static_cast<std::uint32_t>(number.udata);
+                break;
+            case GlobalTag::ReportCount:
+                if (number.udata > kMaxReportCount) {
+                    fail(offset, formatString("Report Count %llu is larger than %u",
+                                              static_cast<unsigned long long>(number.udata),
+                                              kMaxReportCount));
+                    return;
+                }
+                global_.reportCount = static_cast<std::uint32_t>(number.udata);
+                break;
+            case GlobalTag::ReportId:
+                if (number.udata == 0 || number.udata > 255) {
+                    fail(offset, formatString("Report ID %llu is outside 1 to 255",
+                                              static_cast<unsigned long long>(number.udata)));
+                    return;
+                }
+                global_.reportId = static_cast<std::uint32_t>(number.udata);
+                usesReportIds_ = true;
+                break;
+            case GlobalTag::Push:
+                if (globalStack_.size() >= kMaxPushDepth) {
+                    fail(offset, formatString("more than %zu nested Push items", kMaxPushDepth));
+                    return;
+                }
+                globalStack_.push_back(global_);
+                break;
+            case GlobalTag::Pop:
+                if (globalStack_.empty()) {
+                    fail(offset, "Pop without a matching Push");
+                    return;
+                }
+                global_ = globalStack_.back();
+                globalStack_.pop_back();
+                break;
+            default:
+                break;  // reserved global tags carry nothing we use
+        }
+    }
+
+    void mainItem(std::size_t offset, std::uint8_t tag, const ItemNumber& number) {
+        switch (static_cast<MainTag>(tag)) {
+            case MainTag::Input:
+                field(offset, number, 0);
+                break;
+            case MainTag::Output:
+                field(offset, number, 1);
+                break;
+            case MainTag::Feature:
+                field(offset, number, 2);
+                break;
+            case MainTag::Collection:
+                openCollection(offset, number);
+                break;
+            case MainTag::EndCollection:
+                if (collections_.empty()) {
+                    fail(offset, "End Collection without an open collection");
+                    return;
+                }
+                collections_.pop_back();
+                break;
+            default:
+                fail(offset, formatString("unknown main item tag 0x%X", tag));
+                return;
+        }
+        local_ = LocalState{};  // section 6.2.2.8: local items end with each main item
+    }
+
+    bool addElement(std::size_t offset, HIDElement element) {
+        if (elements_.size() >= kMaxElements) {
+            fail(offset, formatString("more than %zu elements", kMaxElements));
+            return false;
+        }
+        element.cookie = static_cast<std::uint32_t>(elements_.size() + 1);
+        element.parentCookie = collections_.empty() ? 0 : collections_.back();
+        elements_.push_back(std::move(element));
+        return true;
+    }
+
+    void openCollection(std::size_t offset, const ItemNumber& number) {
+        if (collections_.size() >= kMaxCollectionDepth) {
+            fail(offset, formatString("collections nested deeper than %zu", kMaxCollectionDepth));
+            return;
+        }
+        const std::uint32_t usage = local_.usageAt(0);
+        HIDElement element;
+        element.type = HIDElementType::Collection;
+        element.usagePage = usage >> 16;
+        element.usage = usage & 0xFFFF;
+        element.collectionType = static_cast<HIDCollectionType>(number.udata & 0xFF);
+        if (!addElement(offset, std::move(element))) return;
+        if ((number.udata & 0xFF) == static_cast<std::uint8_t>(HIDCollectionType::Application)) {
+            applicationUsages_.push_back(HIDUsagePair{usage >> 16, usage & 0xFFFF});
+        }
+        collections_.push_back(elements_.back().cookie);
+    }
+
+    // An Input (kind 0), Output (1) or Feature (2) item: report count fields of report size
+    // bits each, placed after the previous fields of the same report.
+    void field(std::size_t offset, const ItemNumber& number, int kind) {
+        const std::uint32_t flags = static_cast<std::uint32_t>(number.udata);
+        const bool constant = flags & 0x01;
+        const bool variable = flags & 0x02;
+        const bool relative = flags & 0x04;
+        const bool nullState = flags & 0x40;
+        const std::uint32_t size = global_.reportSize;
+        const std::uint32_t count = global_.reportCount;
+
+        std::uint32_t& position = reportBits_[kind][global_.reportId];
+        const std::uint64_t end = std::uint64_t{position} + std::uint64_t{size} * count;
+        if (end > kMaxReportBits) {
+            fail(offset, formatString("report %u is longer than %u bytes", global_.reportId,
+                                      kMaxReportBits / 8));
+            return;
+        }
+        const std::uint32_t start = position;
+        position = static_cast<std::uint32_t>(end);
+        if (constant || size == 0 || count == 0) return;  // padding
+
+        HIDElement element;
+        element.logicalMin = global_.logicalMinimum.sdata;
+        element.logicalMax = resolveMaximum(global_.logicalMinimum, global_.logicalMaximum);
+        const bool physicalDefined =
+            (global_.physicalMinimum.set || global_.physicalMaximum.set) &&
+            !(global_.physicalMinimum.sdata == 0 && global_.physicalMaximum.sdata == 0);
+        if (physicalDefined) {
+            element.physicalMin = global_.physicalMinimum.sdata;
+            element.physicalMax = resolveMaximum(global_.physicalMinimum, global_.physicalMaximum);
+        } else {
+            element.physicalMin = element.logicalMin;
+            element.physicalMax = element.logicalMax;
+        }
+        element.reportId = global_.reportId;
+        element.reportBitSize = size;
+        element.isRelative = relative;
+        element.hasNullState = nullState;
+        if (kind == 0) {
+            element.type = !variable   ? HIDElementType::InputScanCodes
+                           : size == 1 ? HIDElementType::InputButton
+                                       : HIDElementType::InputMisc;
+        } else {
+            element.type = kind == 1 ? HIDElementType::Output : HIDElementType::Feature;
+        }
+        for (std::uint32_t i = 0; i < count; ++i) {
+            // A variable field takes the i-th usage; every slot of an array field names the
+            // first usage of its list.
+            const std::uint32_t usage = local_.usageAt(variable ? i : 0);
+            element.usagePage = usage >> 16;
+            element.usage = usage & 0xFFFF;
+            element.reportBitOffset = start + i * size;
+            if (!addElement(offset, element)) return;
+        }
+    }
+
+    std::span<const std::uint8_t> bytes_;
+    std::optional<Error> error_;
+    GlobalState global_;
+    std::vector<GlobalState> globalStack_;
+    LocalState local_;
+    std::vector<std::uint32_t> collections_;  // cookies of the open collections
+    std::vector<HIDElement> elements_;
+    std::vector<HIDUsagePair> applicationUsages_;
+    bool usesReportIds_ = false;
+    std::uint32_t reportBits_[3][256] = {};  // next free bit by kind and report ID
+};
+
+}  // namespace
+
+HIDDescriptorParseResult parseHIDReportDescriptor(std::span<const std::uint8_t> descriptor) {
+    return Parser(descriptor).run();
+}
+
+HIDDeviceBuildResult makeHIDDevice(HIDDeviceProperties properties,
+                                   std::span<const std::uint8_t> descriptor) {
+    auto parsed = parseHIDReportDescriptor(descriptor);
+    if (!parsed.ok()) return {nullptr, std::move(parsed.error)};
+    return {std::make_shared<const HIDDevice>(std::move(properties),
+                                              std::move(parsed.descriptor.elements)),
+            std::nullopt};
+}
+
+}  // namespace garvish

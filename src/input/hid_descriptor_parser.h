@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "foundation/error.h"
+#include "input/hid_device.h"
+#include "input/hid_element.h"
+
+namespace garvish {
+
+// The domain of errors about malformed report descriptors.
+inline constexpr const char* kHIDDescriptorErrorDomain = "Garvish.HIDDescriptor";
+
+// What a report descriptor declares.
+struct HIDParsedDescriptor {
+    std::vector<HIDElement> elements;  // cookie order; elements[i].cookie == i + 1
+    std::vector<HIDUsagePair> applicationUsages;
+    bool usesReportIds = false;
+};
+
+struct HIDDescriptorParseResult {
+    HIDParsedDescriptor descriptor;
+    std::optional<Error> error;  // set when the descriptor is malformed; then nothing else is
+    bool ok() const { return !error.has_value(); }
+};
+
+// Parses a HID 1.11 report descriptor. A malformed or truncated descriptor gives an error
+// that says what is wrong and at which byte offset; nothing is read past its end.
+HIDDescriptorParseResult parseHIDReportDescriptor(std::span<const std::uint8_t> descriptor);
+
+// Parses the descriptor and builds the device; an error when the descriptor is malformed.
+struct HIDDeviceBuildResult {
+    HIDDeviceRef device;
+    std::optional<Error> error;
+};
+HIDDeviceBuildResult makeHIDDevice(HIDDeviceProperties properties,
+                                   std::span<const std::uint8_t> descriptor);
+
+}  // namespace garvish

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "input/hid_element.h"
+
+namespace garvish {
+
+// What the system knows about one HID device before its descriptor is parsed.
+struct HIDDeviceProperties {
+    std::optional<std::string> product;  // "Product"; none when the device names nothing
+    std::int32_t vendorId = 0;           // "VendorID"
+    std::int32_t productId = 0;          // "ProductID"
+    std::string location;                // where the device lives, e.g. its hidraw node
+};
+
+// A usage page and usage pair, as the application collections of a device carry them.
+struct HIDUsagePair {
+    std::uint32_t usagePage = 0;
+    std::uint32_t usage = 0;
+    friend bool operator==(const HIDUsagePair&, const HIDUsagePair&) = default;
+};
+
+// One HID device: its properties and its elements in descriptor order. Immutable once built,
+// so values may point at its elements for as long as they hold the device.
+class HIDDevice {
+public:
+    HIDDevice(HIDDeviceProperties properties, std::vector<HIDElement> elements);
+
+    const HIDDeviceProperties& properties() const { return properties_; }
+
+    // Every element, collections included, in descriptor order (cookie order).
+    const std::vector<HIDElement>& elements() const { return elements_; }
+
+    // The element with `cookie`, or null.
+    const HIDElement* elementWithCookie(std::uint32_t cookie) const;
+
+    // The usage pairs of the top-level application collections, in descriptor order; the
+    // first one is the device's "DeviceUsagePage" and "DeviceUsage".
+    const std::vector<HIDUsagePair>& applicationUsages() const { return applicationUsages_; }
+
+    // Whether every report starts with its report ID byte.
+    bool usesReportIds() const { return usesReportIds_; }
+
+    // Integer properties by their matching key: "VendorID", "ProductID", "DeviceUsagePage",
+    // "DeviceUsage", "PrimaryUsagePage", "PrimaryUsage". None for an unknown key or a device
+    // without an application collection.
+    std::optional<std::int64_t> integerProperty(std::string_view key) const;
+
+    // String properties by key: "Product" and "Location".
+    std::optional<std::string> stringProperty(std::string_view key) const;
+
+private:
+    HIDDeviceProperties properties_;
+    std::vector<HIDElement> elements_;
+    std::vector<HIDUsagePair> applicationUsages_;
+    bool usesReportIds_ = false;
+};
+
+using HIDDeviceRef = std::shared_ptr<const HIDDevice>;
+
+}  // namespace garvish

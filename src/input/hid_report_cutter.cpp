@@ -1,0 +1,78 @@
+#include "input/hid_report_cutter.h"
+
+#include <algorithm>
+
+namespace garvish {
+namespace {
+
+// Reads `size` (1 to 32) bits from bit `offset` of `payload`, least significant bit first
+// (HID 1.11, section 8.4: little-endian fields packed without alignment).
+inline std::int64_t readField(const std::uint8_t* payload, std::uint32_t offset, std::uint8_t size,
+                              bool isSigned) {
+    const std::uint8_t* p = payload + (offset >> 3);
+    const unsigned shift = offset & 7;
+    const unsigned byteCount = (shift + size + 7) >> 3;  // at most 5
+    std::uint64_t bits = 0;
+    for (unsigned i = 0; i < byteCount; ++i) bits |= std::uint64_t{p[i]} << (8 * i);
+    bits = (bits >> shift) & ((std::uint64_t{1} << size) - 1);
+    if (isSigned && (bits >> (size - 1)) & 1) bits |= ~std::uint64_t{0} << size;
+    return static_cast<std::int64_t>(bits);
+}
+
+}  // namespace
+
+HIDReportCutter::HIDReportCutter(const std::vector<HIDElement>& elements, bool usesReportIds)
+    : usesReportIds_(usesReportIds) {
+    const std::size_t prefix = usesReportIds ? 1 : 0;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const HIDElement& element = elements[i];
+        if (!element.isInput() || element.reportBitSize == 0 || element.reportId > 255) continue;
+        Report& report = reports_[element.reportId];
+        report.declared = true;
+        report.fields.push_back(
+            Field{static_cast<std::uint32_t>(i), element.reportBitOffset,
+                  static_cast<std::uint8_t>(std::min<std::uint32_t>(element.reportBitSize, 32)),
+                  element.logicalMin < 0});
+        const std::size_t endByte =
+            (std::size_t{element.reportBitOffset} + element.reportBitSize + 7) / 8;
+        report.length = std::max(report.length, prefix + endByte);
+    }
+    for (Report& report : reports_) report.last.assign(report.fields.size(), 0);
+}
+
+HIDReportCutter::Outcome HIDReportCutter::cut(std::span<const std::uint8_t> report,
+                                              std::vector<HIDElementChange>& changes) {
+    changes.clear();
+    if (report.empty()) return Outcome::Empty;
+    const std::uint8_t id = usesReportIds_ ? report[0] : 0;
+    Report& layout = reports_[id];
+    if (!layout.declared) return Outcome::UnknownId;
+    if (report.size() < layout.length) return Outcome::TooShort;
+    const std::uint8_t* payload = report.data() + (usesReportIds_ ? 1 : 0);
+    const bool first = !layout.seen;
+    for (std::size_t i = 0; i < layout.fields.size(); ++i) {
+        const Field& field = layout.fields[i];
+        const std::int64_t value =
+            readField(payload, field.bitOffset, field.bitSize, field.isSigned);
+        if (first || layout.last[i] != value) {
+            layout.last[i] = value;
+            changes.push_back(HIDElementChange{field.elementIndex, value});
+        }
+    }
+    layout.seen = true;
+    return Outcome::Cut;
+}
+
+std::size_t HIDReportCutter::reportLength(std::uint32_t reportId) const {
+    if (reportId > 255 || !reports_[reportId].declared) return 0;
+    return reports_[reportId].length;
+}
+
+void HIDReportCutter::reset() {
+    for (Report& report : reports_) {
+        report.seen = false;
+        std::fill(report.last.begin(), report.last.end(), 0);
+    }
+}
+
+}  // namespace garvish

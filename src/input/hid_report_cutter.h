@@ -1,0 +1,64 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "input/hid_element.h"
+
+namespace garvish {
+
+// The new value of the element at `elementIndex` in the device's element list.
+struct HIDElementChange {
+    std::uint32_t elementIndex = 0;
+    std::int64_t value = 0;
+};
+
+// Cuts a device's input reports into one integer value per input element and keeps the last
+// values of each report, so that only changes are delivered.
+class HIDReportCutter {
+public:
+    enum class Outcome {
+        Cut,        // the report was read; `changes` holds what changed
+        Empty,      // a zero-length report
+        UnknownId,  // the device declares no input report with this ID
+        TooShort,   // the report ends before its last field
+    };
+
+    HIDReportCutter() = default;
+    HIDReportCutter(const std::vector<HIDElement>& elements, bool usesReportIds);
+
+    // Replaces `changes` with the elements whose value differs from the last report with the
+    // same ID, or with every element of the report when it is the first with that ID. A value
+    // is sign-extended when the element's logical minimum is negative. Reads nothing past
+    // the end of `report`; extra bytes at its end are ignored.
+    Outcome cut(std::span<const std::uint8_t> report, std::vector<HIDElementChange>& changes);
+
+    // The number of bytes an input report with `reportId` needs (the ID byte included), or
+    // 0 when the device has no such report.
+    std::size_t reportLength(std::uint32_t reportId) const;
+
+    // Forgets the last values, so the next report of each ID delivers everything.
+    void reset();
+
+private:
+    struct Field {
+        std::uint32_t elementIndex;
+        std::uint32_t bitOffset;
+        std::uint8_t bitSize;  // at most 32: wider fields are read as their low 32 bits
+        bool isSigned;
+    };
+    struct Report {
+        std::vector<Field> fields;
+        std::vector<std::int64_t> last;
+        std::size_t length = 0;  // bytes, ID byte included
+        bool declared = false;
+        bool seen = false;
+    };
+
+    bool usesReportIds_ = false;
+    std::array<Report, 256> reports_{};
+};
+
+}  // namespace garvish
