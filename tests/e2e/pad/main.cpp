@@ -1,0 +1,213 @@
+// garvish-e2e-pad: an emulated wired Xbox One pad on the kernel's virtual USB host
+// controller (vhci_hcd), driven line by line from standard input:
+//
+//   attach              plug the pad in (socketpair + vhci_hcd's sysfs "attach")
+//   detach              unplug it
+//   read HEX...         queue one read for the interrupt IN endpoint ("read" alone: empty)
+//   pace MS             keep at least MS milliseconds between two reads
+//   presses N           queue N input reports that press and release A in turn
+//   hostile SEED ROUNDS queue ROUNDS rounds of reads of every length 1 to 64, random bytes
+//   quit
+//
+// Every event goes to standard output as "SECONDS.MICROS text" (wall clock, the clock of
+// evdev time stamps): "out ep=1 len=N ..." for each OUT packet, "in len=N ..." when a read
+// is delivered, "control ..." for each control request, "drained" when the queue empties.
+//
+//   garvish-e2e-pad run-as UID GID PROGRAM ARGS...   runs a program without root's rights.
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pad_server.h"
+
+using garvish::e2e::PadServer;
+
+namespace {
+
+const char* kVhciDir = "/sys/devices/platform/vhci_hcd.0";
+constexpr int kPort = 0;                 // the first USB 2 port of the first controller
+constexpr unsigned kDevid = 0x00010002;  // bus 1, device 2; only echoed by the kernel
+constexpr int kSpeedFull = 2;
+
+void logLine(const std::string& text) {
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::printf("%ld.%06ld %s\n", long(now.tv_sec), long(now.tv_nsec / 1000), text.c_str());
+    std::fflush(stdout);
+}
+
+bool writeSysfs(const std::string& path, const std::string& text) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    ssize_t n = ::write(fd, text.data(), text.size());
+    int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return n == ssize_t(text.size());
+}
+
+std::unique_ptr<PadServer> attach() {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        int fds[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
+            logLine(std::string("attach-failed socketpair: ") + std::strerror(errno));
+            return nullptr;
+        }
+        std::string request = std::to_string(kPort) + " " + std::to_string(fds[1]) + " " +
+                              std::to_string(kDevid) + " " + std::to_string(kSpeedFull);
+        bool ok = writeSysfs(std::string(kVhciDir) + "/attach", request);
+        int saved = errno;
+        ::close(fds[1]);  // the kernel keeps its own reference to its end
+        if (ok) {
+            logLine("attached");
+            return std::make_unique<PadServer>(fds[0], logLine);
+        }
+        ::close(fds[0]);
+        if (saved != EBUSY) {
+            logLine(std::string("attach-failed: ") + std::strerror(saved));
+            return nullptr;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // port still closing
+    }
+    logLine("attach-failed: port busy");
+    return nullptr;
+}
+
+std::vector<uint8_t> parseHex(std::istringstream& words) {
+    std::vector<uint8_t> bytes;
+    std::string word;
+    while (words >> word) bytes.push_back(static_cast<uint8_t>(std::stoul(word, nullptr, 16)));
+    return bytes;
+}
+
+// An 18-byte input report as the pad sends it: GIP input header, then the state.
+std::vector<uint8_t> inputReport(uint8_t sequence, bool aPressed, int16_t leftX) {
+    std::vector<uint8_t> r(18, 0);
+    r[0] = 0x20;
+    r[2] = sequence;
+    r[3] = 0x0E;
+    r[4] = aPressed ? 0x10 : 0x00;
+    r[10] = static_cast<uint8_t>(leftX & 0xFF);
+    r[11] = static_cast<uint8_t>((leftX >> 8) & 0xFF);
+    return r;
+}
+
+int runAs(int argc, char** argv) {
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: garvish-e2e-pad run-as UID GID PROGRAM ARGS...\n");
+        return 2;
+    }
+    uid_t uid = uid_t(std::strtoul(argv[2], nullptr, 10));
+    gid_t gid = gid_t(std::strtoul(argv[3], nullptr, 10));
+    if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) {
+        std::perror("garvish-e2e-pad run-as");
+        return 2;
+    }
+    ::execvp(argv[4], argv + 4);
+    std::perror("garvish-e2e-pad run-as: exec");
+    return 127;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "run-as") return runAs(argc, argv);
+    if (const char* dir = std::getenv("GARVISH_E2E_VHCI")) kVhciDir = dir;
+
+    std::unique_ptr<PadServer> server;
+    std::chrono::milliseconds pace{0};
+    auto lastRead = std::chrono::steady_clock::now() - std::chrono::hours(1);
+    uint8_t sequence = 0;
+    bool wasQueued = false;
+    std::string line;
+
+    for (;;) {
+        // Deliver what can be delivered, no faster than the pace.
+        int timeoutMs = -1;
+        if (server && server->canSendRead()) {
+            auto due = lastRead + pace;
+            auto now = std::chrono::steady_clock::now();
+            if (now >= due) {
+                server->sendQueuedRead();
+                lastRead = now;
+                continue;
+            }
+            timeoutMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count()) + 1;
+        }
+        if (wasQueued && server && server->queuedReads() == 0) logLine("drained");
+        wasQueued = server && server->queuedReads() > 0;
+
+        pollfd fds[2] = {{0, POLLIN, 0}, {server ? server->fd() : -1, POLLIN, 0}};
+        int ready = ::poll(fds, 2, timeoutMs);
+        if (ready < 0 && errno != EINTR) return 1;
+        if (ready <= 0) continue;
+        if (fds[1].revents) {
+            if (!server->handleOneRequest()) logLine("disconnected");
+        }
+        if (!fds[0].revents) continue;
+        if (!std::getline(std::cin, line)) break;
+
+        std::istringstream words(line);
+        std::string command;
+        words >> command;
+        if (command.empty() || command[0] == '#') continue;
+        if (command == "attach") {
+            if (server && server->connected()) { logLine("attach-failed: already attached"); continue; }
+            server = attach();
+        } else if (command == "detach") {
+            if (!writeSysfs(std::string(kVhciDir) + "/detach", std::to_string(kPort)))
+                logLine(std::string("detach-failed: ") + std::strerror(errno));
+            if (server) server->disconnect();
+            server.reset();
+            logLine("detached");
+        } else if (command == "read") {
+            if (server) server->queueRead(parseHex(words));
+        } else if (command == "pace") {
+            int ms = 0;
+            words >> ms;
+            pace = std::chrono::milliseconds(ms);
+        } else if (command == "presses") {
+            int count = 0;
+            words >> count;
+            for (int i = 0; i < count && server; ++i)
+                server->queueRead(inputReport(sequence++, i % 2 == 0, 0));
+        } else if (command == "hostile") {
+            unsigned seed = 0;
+            int rounds = 0;
+            words >> seed >> rounds;
+            std::mt19937 generator(seed);
+            std::vector<int> lengths(64);
+            for (int i = 0; i < 64; ++i) lengths[i] = i + 1;
+            for (int round = 0; round < rounds && server; ++round) {
+                std::shuffle(lengths.begin(), lengths.end(), generator);
+                for (int length : lengths) {
+                    std::vector<uint8_t> bytes(static_cast<std::size_t>(length));
+                    for (auto& b : bytes) b = static_cast<uint8_t>(generator());
+                    server->queueRead(std::move(bytes));
+                }
+            }
+        } else if (command == "quit") {
+            break;
+        } else {
+            logLine("unknown-command " + command);
+        }
+    }
+    return 0;
+}

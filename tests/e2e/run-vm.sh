@@ -1,0 +1,34 @@
+#!/bin/sh
+# run-vm.sh OUT_DIR SCENARIOS PROGRAM...
+# Boots Debian's kernel under qemu (TCG) with an initramfs holding the given programs and
+# runs the scenarios (comma-separated) in one boot. The kernel and init write to
+# OUT_DIR/console.log; results, notes and per-scenario logs go to OUT_DIR/results.log,
+# which check-scenario.sh reads. Fails when the machine does not finish.
+set -eu
+out=$1
+scenarios=$2
+shift 2
+here=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+
+"$here/fetch-kernel.sh" "$out/kernel"
+"$here/make-initramfs.sh" "$out/initramfs.cpio" "$out/kernel" "$scenarios" "$@"
+
+rm -f "$out/console.log" "$out/results.log"
+started=$(date +%s)
+status=0
+timeout 540 qemu-system-x86_64 -accel tcg -smp 2 -m 1024 -no-reboot \
+    -display none -monitor none \
+    -serial "file:$out/console.log" -serial "file:$out/results.log" \
+    -kernel "$out/kernel/vmlinuz" -initrd "$out/initramfs.cpio" \
+    -append "console=ttyS0 panic=-1 loglevel=4" || status=$?
+echo "virtual machine ran $(($(date +%s) - started)) s (qemu status $status)"
+
+grep '^@@NOTE ' "$out/results.log" | sed 's/^@@NOTE /note: /' || true
+grep '^@@RESULT ' "$out/results.log" | sed 's/^@@RESULT /result: /' || true
+if ! grep -q '^@@DONE' "$out/results.log"; then
+    echo "the virtual machine did not finish its scenarios; end of its console:"
+    tail -n 60 "$out/console.log"
+    exit 1
+fi

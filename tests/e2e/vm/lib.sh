@@ -1,0 +1,160 @@
+# Helpers shared by the scenarios. Results go to the second serial port, one line each:
+#   @@RESULT NAME PASS|FAIL|SKIP [reason]    @@NOTE text    @@LOG NAME line
+RESULTS=/dev/ttyS1
+PAD_PID=
+GARVISH_PID=
+EVTEST_PID=
+
+note() { echo "@@NOTE $*" > "$RESULTS"; }
+
+# Each scenario function sets FAILED to a reason, or SKIPPED; a scenario runs in a
+# subshell so that what it starts cannot outlive it.
+fail() { [ -n "${FAILED:-}" ] || FAILED="$*"; echo "FAIL: $*"; }
+
+run_scenario() {
+    name=$1
+    dir=/tmp/$name
+    mkdir -p "$dir"
+    echo "==== scenario $name"
+    (
+        FAILED=
+        SKIPPED=
+        . "/e2e/scenario_$name.sh"
+        "scenario_$name" "$dir"
+        cleanup
+        if [ -n "$SKIPPED" ]; then
+            echo "@@RESULT $name SKIP $SKIPPED" > "$RESULTS"
+        elif [ -n "$FAILED" ]; then
+            echo "@@RESULT $name FAIL $FAILED" > "$RESULTS"
+        else
+            echo "@@RESULT $name PASS" > "$RESULTS"
+        fi
+    ) > "$dir/scenario.log" 2>&1
+    # The scenario's own log and the end of every file it left, for the report.
+    for f in "$dir"/*; do
+        [ -f "$f" ] || continue
+        echo "---- $(basename "$f")"
+        tail -n 80 "$f"
+    done | sed "s|^|@@LOG $name |" > "$RESULTS"
+}
+
+# wait_until SECONDS COMMAND...: polls every 0.1 s; false when time runs out.
+wait_until() {
+    _limit=$(($1 * 10))
+    shift
+    _tries=0
+    until "$@"; do
+        _tries=$((_tries + 1))
+        [ "$_tries" -lt "$_limit" ] || return 1
+        sleep 0.1
+    done
+}
+
+# The emulated pad, fed commands through a pipe; its log is $PAD_LOG.
+pad_start() {
+    PAD_LOG=$1
+    rm -f /tmp/pad.ctl
+    mkfifo /tmp/pad.ctl
+    garvish-e2e-pad < /tmp/pad.ctl > "$PAD_LOG" 2>&1 &
+    PAD_PID=$!
+    exec 4> /tmp/pad.ctl
+}
+pad() { echo "$*" >&4; }
+pad_count() { grep -c " $1" "$PAD_LOG"; }
+pad_out_count() { grep -c ' out ep=1 ' "$PAD_LOG"; }
+pad_has_at_least() { [ "$(grep -c " $1" "$PAD_LOG")" -ge "$2" ]; }
+pad_stop() {
+    [ -n "$PAD_PID" ] || return 0
+    pad detach
+    pad quit
+    exec 4>&-
+    wait "$PAD_PID" 2>/dev/null
+    PAD_PID=
+}
+
+# pad_attach_and_wait: plugs the pad in and waits until the kernel has configured it.
+pad_attach_and_wait() {
+    pad attach
+    wait_until 20 pad_has_at_least "control 00 09 0001" 1 ||
+        { fail "the kernel did not configure the emulated pad"; return 1; }
+    wait_until 10 usb_node > /dev/null || { fail "no /dev/bus/usb node for the pad"; return 1; }
+}
+
+# usb_node: the pad's /dev/bus/usb path.
+usb_node() {
+    for _usb in /sys/bus/usb/devices/*; do
+        [ "$(cat "$_usb/idVendor" 2>/dev/null)" = 045e ] || continue
+        [ "$(cat "$_usb/idProduct" 2>/dev/null)" = 02d1 ] || continue
+        _node=$(printf '/dev/bus/usb/%03d/%03d' "$(cat "$_usb/busnum")" "$(cat "$_usb/devnum")")
+        echo "$_node"
+        [ -e "$_node" ]
+        return
+    done
+    return 1
+}
+
+# event_node NAME: the /dev/input/eventN of the input device called NAME.
+event_node() {
+    for _event in /sys/class/input/event*; do
+        [ "$(cat "$_event/device/name" 2>/dev/null)" = "$1" ] || continue
+        echo "/dev/input/$(basename "$_event")"
+        return 0
+    done
+    return 1
+}
+
+garvish_start() {  # garvish_start DIR [ARGS...]
+    _dir=$1
+    shift
+    garvish "$@" > "$_dir/garvish.out" 2> "$_dir/garvish.err" &
+    GARVISH_PID=$!
+}
+garvish_alive() { [ -n "$GARVISH_PID" ] && kill -0 "$GARVISH_PID" 2>/dev/null; }
+# garvish_stop: SIGTERM, then the exit status (124 when it did not end within 10 s).
+garvish_stop() {
+    [ -n "$GARVISH_PID" ] || return 0
+    kill -TERM "$GARVISH_PID" 2>/dev/null
+    if wait_until 10 garvish_gone; then
+        wait "$GARVISH_PID"
+        GARVISH_STATUS=$?
+    else
+        kill -KILL "$GARVISH_PID" 2>/dev/null
+        wait "$GARVISH_PID" 2>/dev/null
+        GARVISH_STATUS=124
+    fi
+    GARVISH_PID=
+    return 0
+}
+garvish_gone() {  # exited, or a zombie waiting for us
+    [ ! -e "/proc/$GARVISH_PID" ] || [ "$(awk '{ print $3 }' "/proc/$GARVISH_PID/stat")" = Z ]
+}
+
+# evtest_start NODE FILE / evtest_stop: a real evdev client records what the node sends.
+evtest_start() {
+    evtest "$1" > "$2" 2>&1 &
+    EVTEST_PID=$!
+    # Its output is buffered until it exits: wait until it holds the node open instead.
+    wait_until 10 holds_open "$EVTEST_PID" "$1" || fail "evtest did not open $1"
+}
+holds_open() { ls -l "/proc/$1/fd" 2>/dev/null | grep -q "$2\$"; }
+evtest_stop() {
+    [ -n "$EVTEST_PID" ] || return 0
+    kill -INT "$EVTEST_PID" 2>/dev/null
+    wait "$EVTEST_PID" 2>/dev/null
+    EVTEST_PID=
+}
+
+# The driver running with the pad plugged in and started: the usual starting point.
+start_pad_and_driver() {  # start_pad_and_driver DIR
+    pad_start "$1/pad.log"
+    pad_attach_and_wait || return 1
+    garvish_start "$1"
+    wait_until 30 pad_has_at_least "out ep=1 " 14 ||
+        { fail "the pad did not receive the start-up packets"; return 1; }
+}
+
+cleanup() {
+    evtest_stop
+    garvish_stop
+    pad_stop
+}

@@ -1,0 +1,15 @@
+# Start-up: the headless driver finds the pad that is already plugged in, and the pad
+# receives the fourteen start-up packets in order, exactly once.
+scenario_startup() {
+    d=$1
+    start_pad_and_driver "$d" || return
+    sleep 2  # anything sent twice would arrive in this time
+    grep ' out ep=1 ' "$d/pad.log" | sed 's/^.* out ep=1 len=[0-9]* //' > "$d/received.txt"
+    # Bytes 6 to 9 of the last packet are left to the driver.
+    awk 'NR == 14 { $7 = $8 = $9 = $10 = ".." } { print }' "$d/received.txt" > "$d/compared.txt"
+    if ! diff /e2e/startup-packets.txt "$d/compared.txt" > "$d/difference.txt"; then
+        fail "start-up packets differ from the expected fourteen (see difference.txt)"
+    fi
+    garvish_alive || fail "garvish exited"
+    grep -q "device is connected" "$d/garvish.out" || fail "no \"device is connected\" trace"
+}
