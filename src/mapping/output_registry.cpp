@@ -3,7 +3,10 @@
 #include <array>
 
 #include "mapping/output_key_press.h"
+#include "mapping/output_mapping.h"
 #include "mapping/output_mouse_button.h"
+#include "mapping/output_mouse_move.h"
+#include "mapping/output_mouse_scroll.h"
 
 namespace garvish {
 
@@ -12,7 +15,10 @@ std::span<const GXOutputKind> registeredOutputKinds() {
     // move, mouse button, mouse scroll.
     static constexpr std::array kinds{
         outputKind<GXOutputKeyPress>(),
+        outputKind<GXOutputMapping>(),
+        outputKind<GXOutputMouseMove>(),
         outputKind<GXOutputMouseButton>(),
+        outputKind<GXOutputMouseScroll>(),
     };
     return kinds;
 }

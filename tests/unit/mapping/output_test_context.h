@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+
+#include "foundation/clock.h"
+#include "mapping/output_context.h"
+#include "platform/fake/fake_double_click_setting.h"
+#include "platform/fake/fake_pointer_screen.h"
+#include "platform/fake/recording_event_poster.h"
+
+namespace garvish {
+
+// Installs fakes as the outputs' context for the life of a test: a recording event poster,
+// a desktop with one 1920x1080 screen, a manual clock and a double-click setting.
+struct OutputTestContext {
+    std::shared_ptr<RecordingEventPoster> events = std::make_shared<RecordingEventPoster>();
+    std::shared_ptr<FakePointerScreen> pointer = std::make_shared<FakePointerScreen>();
+    std::shared_ptr<FakeDoubleClickSetting> doubleClick =
+        std::make_shared<FakeDoubleClickSetting>(0.5);
+    ManualClock clock;
+    std::shared_ptr<OutputContext> context =
+        std::make_shared<OutputContext>(events, pointer, doubleClick, clock);
+    ScopedOutputContext installed{context};
+};
+
+}  // namespace garvish
