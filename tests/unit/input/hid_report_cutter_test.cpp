@@ -1,0 +1,116 @@
+#include "input/hid_report_cutter.h"
+
+#include <gtest/gtest.h>
+
+#include "input/hid_descriptor_parser.h"
+#include "test_support.h"
+
+namespace garvish {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Changes = std::vector<HIDElementChange>;
+
+struct Cut {
+    HIDParsedDescriptor descriptor;
+    HIDReportCutter cutter;
+    explicit Cut(const Bytes& bytes)
+        : descriptor(parseHIDReportDescriptor(bytes).descriptor),
+          cutter(descriptor.elements, descriptor.usesReportIds) {}
+
+    // (usage, value) of each change of `report`.
+    std::vector<std::pair<std::uint32_t, std::int64_t>> values(
+        const Bytes& report, HIDReportCutter::Outcome expected = HIDReportCutter::Outcome::Cut) {
+        Changes changes;
+        EXPECT_EQ(cutter.cut(report, changes), expected);
+        std::vector<std::pair<std::uint32_t, std::int64_t>> out;
+        for (const auto& c : changes)
+            out.emplace_back(descriptor.elements[c.elementIndex].usage, c.value);
+        return out;
+    }
+};
+
+using Values = std::vector<std::pair<std::uint32_t, std::int64_t>>;
+
+// Signed 12-bit X and Y packed across byte boundaries, then four buttons and padding.
+const Bytes kPacked = {0x05, 0x01, 0x09, 0x30, 0x09, 0x31, 0x16, 0x00, 0xF8, 0x26, 0xFF, 0x07, 0x75,
+                       0x0C, 0x95, 0x02, 0x81, 0x02, 0x05, 0x09, 0x19, 0x01, 0x29, 0x04, 0x15, 0x00,
+                       0x25, 0x01, 0x75, 0x01, 0x95, 0x04, 0x81, 0x02, 0x95, 0x04, 0x81, 0x03};
+
+TEST(HIDReportCutter, FirstReportDeliversEveryValueThenOnlyChanges) {
+    Cut cut(kPacked);
+    // X = -1 (0xFFF), Y = 0x7FF, buttons 1 and 3.
+    EXPECT_EQ(cut.values({0xFF, 0xFF, 0x7F, 0x05}),
+              (Values{{0x30, -1}, {0x31, 2047}, {1, 1}, {2, 0}, {3, 1}, {4, 0}}));
+    EXPECT_EQ(cut.values({0xFF, 0xFF, 0x7F, 0x05}), Values{});
+    // X = -2048 (0x800), button 3 released.
+    EXPECT_EQ(cut.values({0x00, 0xF8, 0x7F, 0x01}), (Values{{0x30, -2048}, {3, 0}}));
+}
+
+TEST(HIDReportCutter, UnsignedFieldsAreNotSignExtended) {
+    const Bytes bytes = {0x05, 0x01, 0x09, 0x30, 0x15, 0x00, 0x26, 0xFF,
+                         0x00, 0x75, 0x08, 0x95, 0x01, 0x81, 0x02};
+    Cut cut(bytes);
+    EXPECT_EQ(cut.values({0xF0}), (Values{{0x30, 240}}));
+}
+
+TEST(HIDReportCutter, ReportsWithIdsKeepTheirOwnLastValues) {
+    const Bytes bytes = {0x05, 0x01, 0x75, 0x08, 0x95, 0x01, 0x26, 0xFF, 0x00, 0x85, 0x01,
+                         0x09, 0x30, 0x81, 0x02, 0x85, 0x02, 0x09, 0x31, 0x81, 0x02};
+    Cut cut(bytes);
+    EXPECT_EQ(cut.values({0x01, 0x10}), (Values{{0x30, 0x10}}));
+    EXPECT_EQ(cut.values({0x02, 0x10}), (Values{{0x31, 0x10}}));  // first report with ID 2
+    EXPECT_EQ(cut.values({0x01, 0x10}), Values{});
+    EXPECT_EQ(cut.values({0x01, 0x11, 0xEE}), (Values{{0x30, 0x11}}));  // extra bytes ignored
+    EXPECT_EQ(cut.cutter.reportLength(1), 2u);
+    EXPECT_EQ(cut.cutter.reportLength(3), 0u);
+}
+
+TEST(HIDReportCutter, BadReportsAreRefusedWithoutReading) {
+    const Bytes bytes = {0x05, 0x01, 0x75, 0x10, 0x95, 0x02, 0x26, 0xFF, 0x00,
+                         0x85, 0x01, 0x09, 0x30, 0x09, 0x31, 0x81, 0x02};
+    Cut cut(bytes);
+    EXPECT_EQ(cut.values({}, HIDReportCutter::Outcome::Empty), Values{});
+    EXPECT_EQ(cut.values({0x07, 0, 0, 0, 0}, HIDReportCutter::Outcome::UnknownId), Values{});
+    EXPECT_EQ(cut.values({0x01, 0x01, 0x00, 0x02}, HIDReportCutter::Outcome::TooShort), Values{});
+    // A short report does not count as the first one: the next full one delivers everything.
+    EXPECT_EQ(cut.values({0x01, 0x00, 0x00, 0x00, 0x00}), (Values{{0x30, 0}, {0x31, 0}}));
+}
+
+TEST(HIDReportCutter, ResetMakesTheNextReportDeliverEverything) {
+    Cut cut(kPacked);
+    cut.values({0, 0, 0, 0});
+    cut.cutter.reset();
+    EXPECT_EQ(cut.values({0, 0, 0, 0}).size(), 6u);
+}
+
+TEST(HIDReportCutter, WideFieldsAreReadAsTheirLow32Bits) {
+    const Bytes bytes = {0x06, 0x00, 0xFF, 0x09, 0x01, 0x15, 0x00, 0x27, 0xFF,
+                         0xFF, 0xFF, 0x7F, 0x75, 0x30, 0x95, 0x01, 0x81, 0x02};  // one 48-bit field
+    Cut cut(bytes);
+    EXPECT_EQ(cut.cutter.reportLength(0), 6u);
+    EXPECT_EQ(cut.values({0x78, 0x56, 0x34, 0x12, 0xAA, 0xBB}), (Values{{1, 0x12345678}}));
+}
+
+TEST(HIDReportCutter, DualShock4ReportOneGivesSticksHatAndButtons) {
+    Cut cut(testing::fixtureDescriptor("dualshock4"));
+    Bytes report(64, 0);
+    report[0] = 0x01;
+    report[1] = 0x80;  // X
+    report[2] = 0x7F;  // Y
+    report[5] = 0x28;  // hat 8 (released) and buttons 2 (cross) and 3... low nibble is the hat
+    Changes changes;
+    ASSERT_EQ(cut.cutter.cut(report, changes), HIDReportCutter::Outcome::Cut);
+    ASSERT_EQ(changes.size(), 76u);
+    const auto& elements = cut.descriptor.elements;
+    EXPECT_EQ(elements[changes[0].elementIndex].usage, 0x30u);
+    EXPECT_EQ(changes[0].value, 0x80);
+    EXPECT_EQ(changes[1].value, 0x7F);
+    EXPECT_EQ(elements[changes[4].elementIndex].usage, 0x39u);
+    EXPECT_EQ(changes[4].value, 8);
+    EXPECT_EQ(changes[5].value, 0);  // button 1
+    EXPECT_EQ(changes[6].value, 1);  // button 2
+}
+
+}  // namespace
+}  // namespace garvish

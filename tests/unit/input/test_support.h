@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/atomic_file.h"
+#include "input/hex_text.h"
+#include "input/hid_descriptor_parser.h"
+#include "input/hid_device.h"
+
+namespace garvish::testing {
+
+// The bytes of an annotated descriptor fixture in tests/fixtures/hid/.
+inline std::vector<std::uint8_t> fixtureDescriptor(const std::string& name) {
+    const std::string path = std::string(GARVISH_FIXTURES_DIR) + "/hid/" + name + ".hex.txt";
+    return parseHexText(readWholeFile(path, 1 << 20).bytes).bytes;
+}
+
+inline std::string fixtureText(const std::string& file) {
+    return readWholeFile(std::string(GARVISH_FIXTURES_DIR) + "/hid/" + file, 1 << 20).bytes;
+}
+
+// A device built from `descriptor`; null when the descriptor is invalid.
+inline HIDDeviceRef deviceFrom(const std::vector<std::uint8_t>& descriptor,
+                               std::string product = "Test Pad", std::int32_t vendor = 1,
+                               std::int32_t productId = 2) {
+    HIDDeviceProperties properties;
+    properties.product = std::move(product);
+    properties.vendorId = vendor;
+    properties.productId = productId;
+    return makeHIDDevice(properties, descriptor).device;
+}
+
+}  // namespace garvish::testing
