@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+
+#include "driver/xbox_one_controller.h"
+#include "driver/zuzoroz_oderez.h"
+#include "foundation/notification_center.h"
+#include "foundation/run_loop.h"
+#include "foundation/user_defaults.h"
+#include "platform/linux/usb_libusb.h"
+
+namespace garvish {
+
+// The controller driver on the real system: libusb for the controller, /dev/uhid for the
+// virtual game pad, the trace on standard output.
+class DriverHost {
+public:
+    // None when USB cannot be used at all (the reason is on standard error).
+    static std::unique_ptr<DriverHost> create(RunLoop& loop, UserDefaults& defaults,
+                                              NotificationCenter& notifications);
+    ~DriverHost();
+
+    // Runs the driver's start-up: opens the controller if it is here and starts reading.
+    void start();
+    ZuzorozOderez& frontEnd() { return *frontEnd_; }
+
+private:
+    DriverHost() = default;
+
+    // Destroyed in reverse: the front end (and the virtual pad) first, the bus last.
+    std::unique_ptr<LibusbBus> bus_;
+    std::unique_ptr<XboxOneController> controller_;
+    std::shared_ptr<ZuzorozOderez> frontEnd_;
+};
+
+}  // namespace garvish

@@ -1,0 +1,47 @@
+// garvish: the controller driver, running headless until the windows exist.
+#include <cstdio>
+#include <cstring>
+
+#include "driver_host.h"
+#include "foundation/epoll_run_loop.h"
+#include "foundation/user_defaults.h"
+#include "stop_signals.h"
+
+namespace {
+
+void printUsage(std::FILE* to) {
+    std::fprintf(to,
+                 "usage: garvish [--help]\n"
+                 "Drives a wired Xbox One controller and publishes it as the game pad\n"
+                 "\"XBox One Controller\". The packet trace goes to standard output; stop\n"
+                 "with Ctrl-C (SIGINT) or SIGTERM. Settings: %s\n",
+                 garvish::JsonFileUserDefaults::defaultPath().c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            printUsage(stdout);
+            return 0;
+        }
+        std::fprintf(stderr, "garvish: unknown option '%s'\n", argv[i]);
+        printUsage(stderr);
+        return 2;
+    }
+    // The trace is read as it comes, also through a pipe.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    garvish::EpollRunLoop loop;
+    garvish::StopSignals signals(loop, [&loop](int) { loop.stop(); });
+    garvish::JsonFileUserDefaults defaults(garvish::JsonFileUserDefaults::defaultPath());
+    auto driver =
+        garvish::DriverHost::create(loop, defaults, garvish::NotificationCenter::defaultCenter());
+    if (!driver) return 1;
+    driver->start();
+    loop.run();
+    driver.reset();
+    std::fflush(stdout);
+    return 0;
+}

@@ -1,0 +1,215 @@
+// From a completed read to the connection state, the trace and the virtual game pad.
+// Only the length of a read decides what it is; the packet header is not examined.
+#include <algorithm>
+#include <cmath>
+
+#include "driver/xbox_one_controller.h"
+#include "driver/zuzoroz_oderez.h"
+
+namespace garvish {
+
+namespace {
+
+constexpr std::uint64_t kInputReportLength = 18;
+constexpr std::uint64_t kEliteReportLength = 33;
+constexpr std::uint64_t kSystemPacketLength = 6;
+constexpr std::uint64_t kStartedPacketLength = 8;
+
+constexpr float kStickLimit = 32767.0f;
+constexpr int kLeftStickDeadzone = 7849;
+constexpr int kRightStickDeadzone = 8689;
+constexpr double kTriggerHalfRange = 511.5;
+// Two empty reads closer than this, but not too close, mean the controller is coming back.
+constexpr double kConnectingAfter = 0.5;
+constexpr double kConnectingBefore = 2.0;
+
+void writeDump(std::FILE* trace, const std::uint8_t* bytes, std::uint64_t n) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    // "%02x " per byte, built in one go: this runs for every report.
+    char line[3 * kLargestRead];
+    std::size_t at = 0;
+    for (std::uint64_t i = 0; i < n; ++i) {
+        line[at++] = kHex[bytes[i] >> 4];
+        line[at++] = kHex[bytes[i] & 0x0F];
+        line[at++] = ' ';
+        if (at == sizeof line) {
+            std::fwrite(line, 1, at, trace);
+            at = 0;
+        }
+    }
+    if (at > 0) std::fwrite(line, 1, at, trace);
+}
+
+void postConnected(XboxOneController& c) {
+    c.notifications().post(kDeviceConnectedNotification);
+    c.m_Connected = true;
+}
+
+void runDisconnectTiming(XboxOneController& c) {
+    const auto now = c.clock().now();
+    if (c.m_TimingDate) {
+        const double elapsed = secondsBetween(*c.m_TimingDate, now);
+        if (elapsed < kConnectingBefore && elapsed > kConnectingAfter) {
+            c.notifications().post(kConnectingNotification);
+        } else {
+            c.notifications().post(kDeviceRemovedNotification);
+            c.m_Connected = false;
+        }
+    }
+    c.m_TimingDate = now;
+}
+
+void writeInputReport(XboxOneController& c, const char* word, const std::uint8_t* bytes,
+                      std::uint64_t n) {
+    std::FILE* trace = c.trace();
+    std::fputs(word, trace);
+    postConnected(c);
+    writeDump(trace, bytes, n);
+    std::fputc('\n', trace);
+    decodeInputReport(c, bytes);
+    std::fputc('\n', trace);
+}
+
+bool bit(std::uint8_t byte, int index) { return (byte >> index) & 1; }
+
+// One digital input: the virtual button first, then its picture.
+void setDigital(ZuzorozOderez* f, int button, bool pressed,
+                ControllerPicture ZuzorozOderez::*picture) {
+    if (!f) return;
+    if (f->m_VHID) f->m_VHID->setButtonPressed(button, pressed);
+    if (picture) (f->*picture).hidden = !pressed;
+}
+
+void setPointer(ZuzorozOderez* f, int pointer, double x, double y) {
+    if (f && f->m_VHID) f->m_VHID->setPointerPosition(pointer, VHIDPoint{x, y});
+}
+
+void setPicture(ZuzorozOderez* f, ControllerPicture ZuzorozOderez::*picture, bool hidden) {
+    if (f) (f->*picture).hidden = hidden;
+}
+
+std::int16_t readInt16(const std::uint8_t* bytes) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8)));
+}
+
+}  // namespace
+
+DeadzoneResult applyRadialDeadzone(int x, int y, int deadZone) {
+    const float fx = static_cast<float>(x);
+    const float fy = static_cast<float>(y);
+    const float d = static_cast<float>(deadZone);
+    const float m = std::sqrt(fx * fx + fy * fy);
+    if (m <= d) return {};
+    const float s = (std::min(m, kStickLimit) - d) / (kStickLimit - d) / m;
+    return {fx * s, fy * s};
+}
+
+void handlePacket(XboxOneController& c, const std::uint8_t* bytes, std::uint64_t n) {
+    std::FILE* trace = c.trace();
+    if (!bytes) n = 0;
+    if (n == kEliteReportLength) {
+        writeInputReport(c, "INPUT ELITE ", bytes, n);
+        return;
+    }
+    if (n == kInputReportLength) {
+        writeInputReport(c, "INPUT ", bytes, n);
+        return;
+    }
+    if (n == kSystemPacketLength) {
+        std::fputs("SYSTEM ", trace);
+        writeDump(trace, bytes, n);
+        std::fputc('\n', trace);
+        return;
+    }
+    if (n == kStartedPacketLength) postConnected(c);
+
+    std::fprintf(trace, "\nUNKNOWN - length: %llu\n", static_cast<unsigned long long>(n));
+    if (n == 0) {
+        runDisconnectTiming(c);
+        std::fputc('\n', trace);
+    } else if ((n == 32 || n == 64) && !c.m_Connected) {
+        std::fputs("UNKNOWN\n", trace);
+        writeDump(trace, bytes, n);
+        c.resendStartupSequence();
+    } else if (n == 64) {
+        runDisconnectTiming(c);
+        writeDump(trace, bytes, n);
+        std::fputc('\n', trace);
+    } else {
+        postConnected(c);
+        writeDump(trace, bytes, n);
+        std::fputc('\n', trace);
+    }
+}
+
+void decodeInputReport(XboxOneController& c, const std::uint8_t* bytes) {
+    std::FILE* trace = c.trace();
+    ZuzorozOderez* f = c.frontEnd();
+    using Z = ZuzorozOderez;
+    const std::uint8_t b4 = bytes[4];
+    const std::uint8_t b5 = bytes[5];
+
+    setDigital(f, 0, bit(b4, 4), &Z::aButton);
+    setDigital(f, 1, bit(b4, 5), &Z::bButton);
+    setDigital(f, 2, bit(b4, 6), &Z::xButton);
+    setDigital(f, 3, bit(b4, 7), &Z::yButton);
+    std::fprintf(trace, "\t_BTN (%x) X=%d, Y=%d, B=%d, A=%d\n", b4 >> 4, bit(b4, 6), bit(b4, 7),
+                 bit(b4, 5), bit(b4, 4));
+
+    setDigital(f, 8, bit(b4, 2), &Z::guideButton);
+    setDigital(f, 9, bit(b4, 3), &Z::menuButton);
+    // The sync bit goes to index 14, one past the pad's buttons; it has no picture.
+    setDigital(f, 14, bit(b4, 0), nullptr);
+    std::fprintf(trace, "\t_MENU (%x) SELECT=%d, START=%d, SYNC=%d\n", b4 & 0x0F, bit(b4, 3),
+                 bit(b4, 2), bit(b4, 0));
+
+    setDigital(f, 12, bit(b5, 4), &Z::leftTriggerButton);
+    setDigital(f, 13, bit(b5, 5), &Z::rightTriggerButton);
+    std::fprintf(trace, "\t_TRIG (%x) LB=%d, RB=%d\n", b5 >> 4, bit(b5, 4), bit(b5, 5));
+
+    setDigital(f, 10, bit(b5, 6), &Z::leftStickButton);
+    setDigital(f, 11, bit(b5, 7), &Z::rightStickButton);
+    std::fprintf(trace, "\t_JOY (%x) LS=%d, RS=%d\n", b5 >> 4, bit(b5, 6), bit(b5, 7));
+
+    setDigital(f, 4, bit(b5, 0), &Z::dupButton);
+    setDigital(f, 5, bit(b5, 1), &Z::ddownButton);
+    setDigital(f, 6, bit(b5, 2), &Z::dleftButton);
+    setDigital(f, 7, bit(b5, 3), &Z::drightButton);
+    std::fprintf(trace, "\t_DPAD (%x) UP=%d, DOWN=%d, LEFT=%d, RIGHT=%d\n", b5 & 0x0F, bit(b5, 0),
+                 bit(b5, 1), bit(b5, 2), bit(b5, 3));
+
+    // Triggers: 0..1023 onto -1..+1; the picture shows once the trigger is past 255.
+    const int left = bytes[6] + 256 * bytes[7];
+    setPicture(f, &Z::leftScopeButton, bytes[7] == 0);
+    std::fprintf(trace, "\t_LT state=%d, raw=%d\n", bytes[7], left);
+
+    const int right = bytes[8] + 256 * bytes[9];
+    setPicture(f, &Z::rightScopeButton, bytes[9] == 0);
+    const float triggerX = static_cast<float>(left / kTriggerHalfRange - 1.0);
+    const float triggerY = static_cast<float>(right / kTriggerHalfRange - 1.0);
+    setPointer(f, 2, static_cast<double>(triggerX), -static_cast<double>(triggerY));
+    std::fprintf(trace, "\t_RT state=%d, raw=%d\n", bytes[9], right);
+
+    const DeadzoneResult l =
+        applyRadialDeadzone(readInt16(bytes + 10), readInt16(bytes + 12), kLeftStickDeadzone);
+    setPicture(f, &Z::leftStick, l.x == 0.0f && l.y == 0.0f);
+    if (f) {
+        setPointer(f, 1, static_cast<double>(static_cast<float>(f->leftX) * l.x),
+                   static_cast<double>(static_cast<float>(f->leftY) * l.y));
+    }
+    std::fprintf(trace, "\t_LS normalized X:%f, Y:%f\n", static_cast<double>(l.x),
+                 static_cast<double>(l.y));
+
+    const DeadzoneResult r =
+        applyRadialDeadzone(readInt16(bytes + 14), readInt16(bytes + 16), kRightStickDeadzone);
+    setPicture(f, &Z::rightStick, r.x == 0.0f && r.y == 0.0f);
+    if (f) {
+        setPointer(f, 0, static_cast<double>(static_cast<float>(f->rightX) * r.x),
+                   static_cast<double>(static_cast<float>(f->rightY) * r.y));
+    }
+    std::fprintf(trace, "\t_RS x=%hd, y=%hd, x_dev=%hd, y_dev=%hd\n", static_cast<short>(bytes[14]),
+                 static_cast<short>(bytes[16]), static_cast<short>(bytes[15]),
+                 static_cast<short>(bytes[17]));
+}
+
+}  // namespace garvish

@@ -1,0 +1,196 @@
+#include "driver/packet_replay.h"
+
+#include <cmath>
+#include <cstring>
+#include <sstream>
+
+#include "driver/xbox_one_controller.h"
+#include "driver/zuzoroz_oderez.h"
+#include "foundation/format.h"
+#include "foundation/log.h"
+
+namespace garvish {
+
+namespace {
+
+constexpr double kDefaultReadInterval = 0.1;
+
+// A bus without devices: the replay feeds reads by hand.
+class EmptyUsbBus final : public UsbBus {
+public:
+    std::unique_ptr<UsbService> firstMatchingService(std::uint16_t, std::uint16_t) override {
+        return nullptr;
+    }
+    std::unique_ptr<UsbNotification> addArrivalNotification(std::uint16_t, std::uint16_t,
+                                                            Callback) override {
+        return std::make_unique<UsbNotification>();
+    }
+    std::unique_ptr<UsbNotification> addRemovalNotification(std::uint16_t, std::uint16_t,
+                                                            Callback) override {
+        return std::make_unique<UsbNotification>();
+    }
+};
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::optional<std::string> parseLine(const std::string& text, double previous, bool first,
+                                     std::optional<CaptureRead>* read) {
+    std::istringstream words(text.substr(0, text.find('#')));
+    std::vector<std::string> tokens;
+    for (std::string w; words >> w;) tokens.push_back(w);
+    if (tokens.empty()) return std::nullopt;
+
+    CaptureRead result;
+    result.seconds = first ? 0.0 : previous + kDefaultReadInterval;
+    std::size_t at = 0;
+    if (tokens[0][0] == '@') {
+        const std::string number = tokens[0].substr(1);
+        char* end = nullptr;
+        const double seconds = std::strtod(number.c_str(), &end);
+        if (number.empty() || *end != '\0' || !std::isfinite(seconds) || seconds < 0) {
+            return "bad time '" + tokens[0] + "'";
+        }
+        if (!first && seconds < previous) return "time goes backwards";
+        result.seconds = seconds;
+        at = 1;
+    }
+    if (at == tokens.size()) return std::string("no bytes (write - for an empty read)");
+    if (tokens[at] == "-") {
+        if (at + 1 != tokens.size()) return std::string("'-' must stand alone");
+        *read = std::move(result);
+        return std::nullopt;
+    }
+    for (; at < tokens.size(); ++at) {
+        const std::string& t = tokens[at];
+        const int hi = hexValue(t[0]);
+        const int lo = t.size() == 2 ? hexValue(t[1]) : 0;
+        if (t.size() > 2 || hi < 0 || lo < 0) return "bad byte '" + t + "'";
+        result.bytes.push_back(static_cast<std::uint8_t>(t.size() == 2 ? hi * 16 + lo : hi));
+        if (result.bytes.size() > kLargestRead) {
+            return formatString("more than %u bytes in one read", kLargestRead);
+        }
+    }
+    *read = std::move(result);
+    return std::nullopt;
+}
+
+// Records, in order, what the driver announced and what the game pad reported.
+class ReplayRecorder final : public BrindleDevice {
+public:
+    explicit ReplayRecorder(std::vector<std::string>& lines) : lines_(lines) {}
+    void updateHIDState(const std::vector<std::uint8_t>&) override {
+        if (!device) return;
+        unsigned mask = 0;
+        for (int i = 0; i < device->buttonCount(); ++i) {
+            if (device->buttonPressed(i)) mask |= 1u << i;
+        }
+        std::string line = formatString("= gamepad buttons=0x%04x", mask);
+        for (int p = 0; p < device->pointerCount(); ++p) {
+            const VHIDPoint point = device->pointerPosition(p);
+            line += formatString(" p%d=%.4f,%.4f", p, point.x, point.y);
+        }
+        lines_.push_back(line);
+    }
+    const VHIDDevice* device = nullptr;
+
+private:
+    std::vector<std::string>& lines_;
+};
+
+}  // namespace
+
+CaptureParse parseCapture(std::istream& in) {
+    CaptureParse parse;
+    std::string text;
+    int lineNumber = 0;
+    while (std::getline(in, text)) {
+        ++lineNumber;
+        std::optional<CaptureRead> read;
+        const double previous = parse.reads.empty() ? 0.0 : parse.reads.back().seconds;
+        if (auto error = parseLine(text, previous, parse.reads.empty(), &read)) {
+            parse.error = formatString("line %d: %s", lineNumber, error->c_str());
+            parse.reads.clear();
+            return parse;
+        }
+        if (read) parse.reads.push_back(std::move(*read));
+    }
+    return parse;
+}
+
+bool parseInversion(const std::string& list, ReplayOptions* options) {
+    std::istringstream in(list);
+    for (std::string name; std::getline(in, name, ',');) {
+        if (name == "LX")
+            options->invertLeftX = true;
+        else if (name == "LY")
+            options->invertLeftY = true;
+        else if (name == "RX")
+            options->invertRightX = true;
+        else if (name == "RY")
+            options->invertRightY = true;
+        else
+            return false;
+    }
+    return true;
+}
+
+void replayCapture(const std::vector<CaptureRead>& reads, const ReplayOptions& options,
+                   std::FILE* out) {
+    // The driver's diagnostics to the system log are not part of a replay's output.
+    ScopedLogSink quiet(std::make_shared<RecordingLogSink>());
+    EmptyUsbBus bus;
+    MemoryUserDefaults defaults;
+    NotificationCenter notifications;
+    ManualClock clock;
+    const Clock::TimePoint start = clock.now();
+
+    // The controller's start-up lines are not part of the capture's trace.
+    std::FILE* discard = std::fopen("/dev/null", "w");
+    if (!discard) discard = std::tmpfile();
+    if (!discard) discard = stderr;
+    XboxOneController controller({bus, defaults, notifications, clock, {discard, discard}},
+                                 kDefaultVendorId, kDefaultProductId);
+    controller.setStreams({out, stderr});
+
+    std::vector<std::string> lines;
+    ReplayRecorder* recorder = nullptr;
+    auto frontEnd =
+        ZuzorozOderez::create(controller, notifications, defaults,
+                              [&](const std::vector<std::uint8_t>&, const std::string&) {
+                                  auto device = std::make_unique<ReplayRecorder>(lines);
+                                  recorder = device.get();
+                                  return device;
+                              });
+    if (recorder) recorder->device = frontEnd->m_VHID.get();
+    frontEnd->leftX = options.invertLeftX ? -1 : 1;
+    frontEnd->leftY = options.invertLeftY ? -1 : 1;
+    frontEnd->rightX = options.invertRightX ? -1 : 1;
+    frontEnd->rightY = options.invertRightY ? -1 : 1;
+    Observation observation = notifications.addObserver(
+        "", nullptr, [&](const Notification& n) { lines.push_back("= notify " + n.name); });
+
+    controller.m_ReadBuffer = std::make_unique<std::array<std::uint8_t, kLargestRead>>();
+    controller.m_ReadLength = kLargestRead;
+    for (const CaptureRead& read : reads) {
+        clock.set(start + std::chrono::duration_cast<Clock::Duration>(
+                              std::chrono::duration<double>(read.seconds)));
+        lines.clear();
+        if (!read.bytes.empty()) {
+            std::memcpy(controller.m_ReadBuffer->data(), read.bytes.data(), read.bytes.size());
+        }
+        controller.readCompleted(kUsbSuccess, static_cast<std::uint32_t>(read.bytes.size()));
+        if (options.states) {
+            for (const std::string& line : lines) std::fprintf(out, "%s\n", line.c_str());
+        }
+    }
+    std::fflush(out);
+    frontEnd.reset();
+    if (discard != stderr) std::fclose(discard);
+}
+
+}  // namespace garvish

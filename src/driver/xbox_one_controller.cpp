@@ -1,0 +1,137 @@
+#include "driver/xbox_one_controller.h"
+
+#include <cctype>
+
+#include "driver/startup_sequence.h"
+#include "driver/zuzoroz_oderez.h"
+#include "foundation/log.h"
+
+namespace garvish {
+
+namespace {
+constexpr std::uint8_t kControlInterface = 0;
+constexpr std::uint8_t kOutPipeIndex = 0;  // pipe reference 1
+constexpr std::uint8_t kInPipeRef = 2;
+}  // namespace
+
+std::uint16_t parseHexIdentifier(const std::string& text) {
+    std::size_t at = 0;
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+    if (at + 1 < text.size() && text[at] == '0' && (text[at + 1] == 'x' || text[at + 1] == 'X')) {
+        at += 2;
+    }
+    unsigned long value = 0;
+    bool any = false;
+    for (; at < text.size() && std::isxdigit(static_cast<unsigned char>(text[at])); ++at) {
+        const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[at])));
+        value = value * 16 + static_cast<unsigned long>(c <= '9' ? c - '0' : c - 'a' + 10);
+        if (value > 0xFFFF) return 0;
+        any = true;
+    }
+    return any ? static_cast<std::uint16_t>(value) : 0;
+}
+
+XboxOneController::XboxOneController(DriverEnvironment environment, std::uint16_t vendorId,
+                                     std::uint16_t productId)
+    : USBDevice(environment.bus, environment.streams),
+      env_(environment),
+      self_(std::make_shared<XboxOneController*>(this)) {
+    if (vendorId == 0 || productId == 0) {
+        std::fputs("idProduct and idVendor must both be non-zero\n", m_Streams.errors);
+    }
+    std::fprintf(m_Streams.trace, "idVendor:%i idProduct:%i\n", vendorId, productId);
+
+    // The stored identifiers, not the given ones, are used from here on.
+    readIdentifiers();
+
+    std::weak_ptr<XboxOneController*> weak = self_;
+    arrival_ = m_Bus.addArrivalNotification(vendorId_, productId_, [weak] {
+        if (auto self = weak.lock()) (*self)->deviceArrived();
+    });
+    if (!arrival_) logError("error adding publish notification");
+    removal_ = m_Bus.addRemovalNotification(vendorId_, productId_, [weak] {
+        if (auto self = weak.lock()) (*self)->deviceTerminated();
+    });
+    if (!removal_) logError("error adding removed notification");
+
+    obtainDeviceInterface(vendorId_, productId_);
+}
+
+XboxOneController::~XboxOneController() {
+    self_.reset();
+    arrival_.reset();
+    removal_.reset();
+    m_TimingDate.reset();
+}
+
+void XboxOneController::readIdentifiers() {
+    auto describe = [this](const char* key) -> std::string {
+        auto value = env_.defaults.objectForKey(key);
+        if (!value) return "(null)";
+        return value->is_string() ? value->get<std::string>() : value->dump();
+    };
+    logf(LogLevel::Info, "stringVID: %s", describe("vendorID").c_str());
+    logf(LogLevel::Info, "stringPID: %s", describe("productID").c_str());
+    vendorId_ = parseHexIdentifier(env_.defaults.stringForKey("vendorID"));
+    productId_ = parseHexIdentifier(env_.defaults.stringForKey("productID"));
+    if (vendorId_ == 0) vendorId_ = kDefaultVendorId;
+    if (productId_ == 0) productId_ = kDefaultProductId;
+    logf(LogLevel::Info, "idVendor2 = %i", vendorId_);
+    logf(LogLevel::Info, "idProduct2 = %i", productId_);
+}
+
+bool XboxOneController::postRead() {
+    UsbInterface* interface = interfaceAt(kControlInterface);
+    if (!interface || !m_ReadBuffer) return false;
+    std::weak_ptr<XboxOneController*> weak = self_;
+    const int result = interface->readPipeAsync(kInPipeRef, m_ReadBuffer->data(), m_ReadLength,
+                                                [weak](int status, std::uint32_t bytesRead) {
+                                                    if (auto self = weak.lock())
+                                                        (*self)->readCompleted(status, bytesRead);
+                                                });
+    if (result != kUsbSuccess) {
+        std::fprintf(m_Streams.errors, "failed to queue a read (%d)\n", result);
+        return false;
+    }
+    return true;
+}
+
+void XboxOneController::readCompleted(int /*result*/, std::uint32_t bytesRead) {
+    // Only the byte count matters; never trust it beyond the buffer that was offered.
+    const std::uint32_t n = std::min(bytesRead, m_ReadLength);
+    handlePacket(*this, m_ReadBuffer ? m_ReadBuffer->data() : nullptr, m_ReadBuffer ? n : 0);
+    if (n > 0) {
+        postRead();
+    } else {
+        logInfo("XBox controller was probably unplugged");
+        m_Connected = false;
+    }
+}
+
+void XboxOneController::sendStartupSequence() {
+    for (auto packet : startupSequence()) {
+        writePipeAsync(kControlInterface, kOutPipeIndex, packet.data(),
+                       static_cast<std::uint32_t>(packet.size()));
+    }
+}
+
+void XboxOneController::resendStartupSequence() {
+    for (auto packet : resendSequence()) {
+        writePipeAsync(kControlInterface, kOutPipeIndex, packet.data(),
+                       static_cast<std::uint32_t>(packet.size()));
+    }
+}
+
+void XboxOneController::deviceArrived() { reconnect(); }
+
+void XboxOneController::deviceTerminated() { env_.notifications.post(kDeviceRemovedNotification); }
+
+void XboxOneController::reconnect() {
+    readIdentifiers();
+    std::fprintf(m_Streams.trace, "\nreconnected1 VID:%i\n", vendorId_);
+    std::fprintf(m_Streams.trace, "reconnected1 PID:%i\n", productId_);
+    if (!obtainDeviceInterface(vendorId_, productId_)) return;
+    if (frontEnd_) frontEnd_->start();
+}
+
+}  // namespace garvish

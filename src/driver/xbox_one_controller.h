@@ -1,0 +1,106 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "driver/usb_device.h"
+#include "foundation/clock.h"
+#include "foundation/notification_center.h"
+#include "foundation/user_defaults.h"
+
+namespace garvish {
+
+class ZuzorozOderez;
+
+// Notification names the driver posts (no object, no user information).
+inline constexpr const char* kDeviceConnectedNotification = "deviceConnected";
+inline constexpr const char* kConnectingNotification = "connecting";
+inline constexpr const char* kDeviceRemovedNotification = "deviceRemoved";
+
+inline constexpr std::uint16_t kDefaultVendorId = 0x045E;
+inline constexpr std::uint16_t kDefaultProductId = 0x02D1;
+inline constexpr std::uint32_t kLargestRead = 64;
+
+// What the driver is given from outside.
+struct DriverEnvironment {
+    UsbBus& bus;
+    UserDefaults& defaults;
+    NotificationCenter& notifications;
+    const Clock& clock;
+    DriverStreams streams;
+};
+
+// Parses a stored identifier: hexadecimal digits with an optional "0x"; anything else, a
+// missing value and a value that does not fit 16 bits count as 0.
+std::uint16_t parseHexIdentifier(const std::string& text);
+
+// The wired controller: finds it on the bus, follows its arrival and removal, keeps one
+// read going on interface 0 and hands every completed read to handlePacket.
+//
+//   arrival ──> reconnect ──> front end start ──> read ──> readCompleted ──> handlePacket
+//                                                  ^            │ n > 0
+//                                                  └────────────┘
+//   n = 0: reading stops until the next arrival.
+class XboxOneController : public USBDevice {
+public:
+    // Reads the identifiers to use from the user defaults ("vendorID", "productID"; 0 means
+    // the defaults), registers for arrival and removal and opens the device if it is here.
+    XboxOneController(DriverEnvironment environment, std::uint16_t vendorId,
+                      std::uint16_t productId);
+    ~XboxOneController() override;
+
+    // Decoder state.
+    bool m_Connected = false;
+    std::optional<Clock::TimePoint> m_TimingDate;
+
+    // The outstanding read's buffer, allocated by the first start.
+    std::unique_ptr<std::array<std::uint8_t, kLargestRead>> m_ReadBuffer;
+    std::uint32_t m_ReadLength = 0;
+
+    // The front end that the decoder drives and that `reconnect` starts.
+    void setFrontEnd(ZuzorozOderez* frontEnd) { frontEnd_ = frontEnd; }
+    ZuzorozOderez* frontEnd() const { return frontEnd_; }
+
+    std::uint16_t vendorId() const { return vendorId_; }
+    std::uint16_t productId() const { return productId_; }
+
+    // Posts the read on interface 0, pipe reference 2, into m_ReadBuffer.
+    bool postRead();
+    void readCompleted(int result, std::uint32_t bytesRead);
+    void sendStartupSequence();
+    void resendStartupSequence();
+    void deviceArrived();
+    void deviceTerminated();
+    void reconnect();
+
+    NotificationCenter& notifications() const { return env_.notifications; }
+    const Clock& clock() const { return env_.clock; }
+    std::FILE* trace() const { return m_Streams.trace; }
+    bool arrivalRegistered() const { return arrival_ != nullptr; }
+    bool removalRegistered() const { return removal_ != nullptr; }
+
+private:
+    void readIdentifiers();
+
+    DriverEnvironment env_;
+    ZuzorozOderez* frontEnd_ = nullptr;
+    std::uint16_t vendorId_ = kDefaultVendorId;
+    std::uint16_t productId_ = kDefaultProductId;
+    std::unique_ptr<UsbNotification> arrival_;
+    std::unique_ptr<UsbNotification> removal_;
+    // Completions of reads posted before this object went away must not reach it.
+    std::shared_ptr<XboxOneController*> self_;
+};
+
+// Decoding (packet_decoder.cpp).
+struct DeadzoneResult {
+    float x = 0.0f;
+    float y = 0.0f;
+};
+void handlePacket(XboxOneController& controller, const std::uint8_t* bytes, std::uint64_t n);
+void decodeInputReport(XboxOneController& controller, const std::uint8_t* bytes);
+DeadzoneResult applyRadialDeadzone(int x, int y, int deadZone);
+
+}  // namespace garvish

@@ -1,0 +1,104 @@
+#include "driver/zuzoroz_oderez.h"
+
+#include "foundation/log.h"
+
+namespace garvish {
+
+namespace {
+std::weak_ptr<ZuzorozOderez> theFrontEnd;
+
+constexpr std::uint8_t kConfiguration = 1;
+constexpr std::uint8_t kAlternateSetting = 1;
+constexpr std::uint8_t kDirectionIn = 1;
+}  // namespace
+
+std::shared_ptr<ZuzorozOderez> sharedZuzorozOderez() { return theFrontEnd.lock(); }
+
+ZuzorozOderez::ZuzorozOderez(XboxOneController& controller) : controller_(controller) {}
+
+std::shared_ptr<ZuzorozOderez> ZuzorozOderez::create(XboxOneController& controller,
+                                                     NotificationCenter& notifications,
+                                                     UserDefaults& defaults,
+                                                     const BrindleDeviceFactory& publish) {
+    std::shared_ptr<ZuzorozOderez> self(new ZuzorozOderez(controller));
+    self->m_VHID = std::make_shared<VHIDDevice>(VHIDDevice::kGamepadType, 3, 14, false);
+    if (publish) self->m_Brindle = publish(self->m_VHID->descriptor(), kProductString);
+    self->m_VHID->setDelegate(self);
+
+    self->leftX = defaults.boolForKey("invertLeftX") ? -1 : 1;
+    self->leftY = defaults.boolForKey("invertLeftY") ? -1 : 1;
+    self->rightX = defaults.boolForKey("invertRightX") ? -1 : 1;
+    self->rightY = defaults.boolForKey("invertRightY") ? -1 : 1;
+
+    ZuzorozOderez* raw = self.get();
+    self->onRemoved_ = notifications.addObserver(
+        kDeviceRemovedNotification, nullptr, [raw](const Notification&) { raw->notConnected(); });
+    self->onConnected_ = notifications.addObserver(
+        kDeviceConnectedNotification, nullptr, [raw](const Notification&) { raw->connected(); });
+    self->onConnecting_ = notifications.addObserver(
+        kConnectingNotification, nullptr, [raw](const Notification&) { raw->connecting(); });
+
+    controller.setFrontEnd(raw);
+    if (!theFrontEnd.lock()) theFrontEnd = self;
+    return self;
+}
+
+ZuzorozOderez::~ZuzorozOderez() {
+    if (controller_.frontEnd() == this) controller_.setFrontEnd(nullptr);
+}
+
+void ZuzorozOderez::start() {
+    XboxOneController& c = controller_;
+    std::FILE* trace = c.trace();
+    if (!c.m_ReadBuffer)
+        c.m_ReadBuffer = std::make_unique<std::array<std::uint8_t, kLargestRead>>();
+    std::fputs(" \n", trace);
+
+    c.openDevice();
+    c.setConfiguration(kConfiguration);
+    const std::uint8_t count = c.interfaceCount();
+    if (count == 0) return;
+
+    for (std::uint8_t i = 0; i < count; ++i) {
+        c.openInterface(i);
+        c.setAlternateInterface(i, kAlternateSetting);
+        const std::uint8_t endpoints = c.numEndpoints(i);
+        // Completions arrive through the run loop: nothing to set up per interface here.
+        if (i == 0) {
+            c.m_ReadLength = kLargestRead;
+            c.postRead();
+        }
+        for (std::uint8_t j = 0; j < endpoints; ++j) {
+            std::uint8_t direction = 0, number = 0, transferType = 0, interval = 0;
+            std::uint16_t maxPacketSize = 0;
+            const bool ok = c.pipeProperties(i, j, &direction, &number, &transferType,
+                                             &maxPacketSize, &interval);
+            if (i == 0 && ok && direction == kDirectionIn) c.sendStartupSequence();
+        }
+    }
+    std::fputs("device is connected", trace);
+    connected();
+}
+
+void ZuzorozOderez::connected() { status_ = Status::Connected; }
+void ZuzorozOderez::notConnected() { status_ = Status::NotConnected; }
+void ZuzorozOderez::connecting() { status_ = Status::Connecting; }
+
+std::string ZuzorozOderez::statusText() const {
+    switch (status_) {
+        case Status::Connected:
+            return "CONNECTED";
+        case Status::Connecting:
+            return "CONNECTING";
+        case Status::NotConnected:
+            break;
+    }
+    return "NOT CONNECTED";
+}
+
+void ZuzorozOderez::VHIDDeviceStateChanged(VHIDDevice& /*device*/,
+                                           const std::vector<std::uint8_t>& state) {
+    if (m_Brindle) m_Brindle->updateHIDState(state);
+}
+
+}  // namespace garvish

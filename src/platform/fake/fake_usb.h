@@ -1,0 +1,323 @@
+#pragma once
+
+// A scripted USB bus with at most one device, for tests: it records every call the driver
+// makes (open, configuration, interfaces, alternate settings, every OUT packet), keeps the
+// reads it is given until a test completes them with scripted data, and can unplug and
+// re-plug the device. Completions and notifications go through the run loop, as on the
+// real bus.
+
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/format.h"
+#include "foundation/run_loop.h"
+#include "platform/usb.h"
+
+namespace garvish {
+
+struct FakeUsbInterfaceConfig {
+    // Endpoints of each alternate setting, index = alternate setting.
+    std::vector<std::vector<UsbPipeProperties>> alternateSettings;
+};
+
+struct FakeUsbDeviceConfig {
+    std::uint16_t vendorId = 0x045E;
+    std::uint16_t productId = 0x02D1;
+    std::vector<FakeUsbInterfaceConfig> interfaces;
+    int createDeviceInterfaceResult = kUsbSuccess;
+    int createInterfacesResult = kUsbSuccess;
+
+    // The wired controller as far as the driver sees it: interface 0 with one OUT and one
+    // IN interrupt pipe in alternate settings 0 and 1, and a second interface.
+    static FakeUsbDeviceConfig xboxOneController() {
+        const std::vector<UsbPipeProperties> pipes = {
+            {kUsbOut, 1, kUsbInterrupt, 64, 4},
+            {kUsbIn, 1, kUsbInterrupt, 64, 4},
+        };
+        FakeUsbDeviceConfig config;
+        config.interfaces = {{{pipes, pipes}}, {{{}, {}}}};
+        return config;
+    }
+};
+
+class FakeUsbBus final : public UsbBus {
+public:
+    struct Packet {
+        std::uint8_t interface;
+        std::uint8_t pipeRef;
+        std::vector<std::uint8_t> bytes;
+    };
+
+    explicit FakeUsbBus(RunLoop& loop) : state_(std::make_shared<State>(loop)) {}
+
+    // The device is there without an arrival (plugged in before the program started).
+    void attach(FakeUsbDeviceConfig config) {
+        state_->device = std::make_shared<FakeUsbDeviceConfig>(std::move(config));
+        ++state_->generation;
+    }
+    // Plugs the device in and announces its arrival.
+    void plug(FakeUsbDeviceConfig config) {
+        attach(std::move(config));
+        notify(state_->arrivals, state_->device->vendorId, state_->device->productId);
+    }
+    // Pulls the device out: outstanding reads complete with no bytes, then the removal is
+    // announced.
+    void unplug() {
+        if (!state_->device) return;
+        const std::uint16_t vendorId = state_->device->vendorId;
+        const std::uint16_t productId = state_->device->productId;
+        state_->device.reset();
+        ++state_->generation;
+        while (!state_->reads.empty()) {
+            finishRead(kUsbErrorNoDevice, {});
+        }
+        notify(state_->removals, vendorId, productId);
+    }
+
+    // Completes the oldest outstanding read with `bytes` (at most its length); false when
+    // no read is outstanding.
+    bool completeRead(const std::vector<std::uint8_t>& bytes, int result = kUsbSuccess) {
+        if (state_->reads.empty()) return false;
+        finishRead(result, bytes);
+        return true;
+    }
+
+    std::size_t outstandingReads() const { return state_->reads.size(); }
+    const std::vector<std::string>& calls() const { return state_->calls; }
+    const std::vector<Packet>& written() const { return state_->written; }
+    void clearRecords() {
+        state_->calls.clear();
+        state_->written.clear();
+    }
+    // The length and pipe of the oldest outstanding read.
+    std::uint32_t outstandingReadLength() const {
+        return state_->reads.empty() ? 0 : state_->reads.front().length;
+    }
+    std::uint8_t outstandingReadPipe() const {
+        return state_->reads.empty() ? 0 : state_->reads.front().pipeRef;
+    }
+    bool failArrivalRegistration = false;
+    bool failRemovalRegistration = false;
+
+    std::unique_ptr<UsbService> firstMatchingService(std::uint16_t vendorId,
+                                                     std::uint16_t productId) override {
+        state_->calls.push_back(formatString("match %04x:%04x", vendorId, productId));
+        auto device = state_->device;
+        if (!device || device->vendorId != vendorId || device->productId != productId) {
+            return nullptr;
+        }
+        return std::make_unique<Service>(state_, device);
+    }
+
+    std::unique_ptr<UsbNotification> addArrivalNotification(std::uint16_t vendorId,
+                                                            std::uint16_t productId,
+                                                            Callback callback) override {
+        if (failArrivalRegistration) return nullptr;
+        return addWatch(state_->arrivals, vendorId, productId, std::move(callback));
+    }
+    std::unique_ptr<UsbNotification> addRemovalNotification(std::uint16_t vendorId,
+                                                            std::uint16_t productId,
+                                                            Callback callback) override {
+        if (failRemovalRegistration) return nullptr;
+        return addWatch(state_->removals, vendorId, productId, std::move(callback));
+    }
+
+private:
+    struct Watch {
+        std::uint16_t vendorId, productId;
+        std::shared_ptr<Callback> callback;
+    };
+    struct PendingRead {
+        std::weak_ptr<bool> alive;
+        std::uint8_t pipeRef;
+        std::uint8_t* buffer;
+        std::uint32_t length;
+        UsbCompletion completion;
+        const void* owner;
+    };
+    struct State {
+        explicit State(RunLoop& l) : loop(l) {}
+        RunLoop& loop;
+        std::shared_ptr<FakeUsbDeviceConfig> device;
+        int generation = 0;
+        std::vector<std::string> calls;
+        std::vector<Packet> written;
+        std::deque<PendingRead> reads;
+        std::vector<Watch> arrivals, removals;
+    };
+    class Registration final : public UsbNotification {
+    public:
+        Registration(std::vector<Watch>& list, std::shared_ptr<Callback> cb)
+            : list_(list), callback_(std::move(cb)) {}
+        ~Registration() override {
+            std::erase_if(list_, [this](const Watch& w) { return w.callback == callback_; });
+        }
+
+    private:
+        std::vector<Watch>& list_;
+        std::shared_ptr<Callback> callback_;
+    };
+
+    class Interface final : public UsbInterface {
+    public:
+        Interface(std::shared_ptr<State> s, std::shared_ptr<FakeUsbDeviceConfig> d, int index,
+                  int generation)
+            : state_(std::move(s)), device_(std::move(d)), index_(index), generation_(generation) {}
+        ~Interface() override { dropReads(); }
+
+        int open() override { return record("open"); }
+        int close() override {
+            dropReads();
+            return record("close");
+        }
+        int setAlternateInterface(std::uint8_t alt) override {
+            const int r = record(formatString("alt %d", alt));
+            if (r != kUsbSuccess) return r;
+            if (alt >= config().alternateSettings.size()) return kUsbErrorNotFound;
+            alternate_ = alt;
+            return kUsbSuccess;
+        }
+        int getNumEndpoints(std::uint8_t* count) override {
+            if (!present()) return kUsbErrorNoDevice;
+            *count = static_cast<std::uint8_t>(pipes().size());
+            return kUsbSuccess;
+        }
+        int getPipeProperties(std::uint8_t pipeRef, UsbPipeProperties* properties) override {
+            if (!present()) return kUsbErrorNoDevice;
+            if (pipeRef == 0 || pipeRef > pipes().size()) return kUsbErrorNotFound;
+            *properties = pipes()[pipeRef - 1];
+            return kUsbSuccess;
+        }
+        int readPipeAsync(std::uint8_t pipeRef, std::uint8_t* buffer, std::uint32_t length,
+                          UsbCompletion completion) override {
+            state_->calls.push_back(
+                formatString("interface %d read pipe %d length %u", index_, pipeRef, length));
+            if (!present()) return kUsbErrorNoDevice;
+            state_->reads.push_back({alive_, pipeRef, buffer, length, std::move(completion), this});
+            return kUsbSuccess;
+        }
+        int writePipeAsync(std::uint8_t pipeRef, const std::uint8_t* bytes, std::uint32_t length,
+                           UsbCompletion completion) override {
+            if (!present()) return kUsbErrorNoDevice;
+            state_->written.push_back({static_cast<std::uint8_t>(index_), pipeRef,
+                                       std::vector<std::uint8_t>(bytes, bytes + length)});
+            std::weak_ptr<bool> alive = alive_;
+            state_->loop.post([alive, completion = std::move(completion), length] {
+                if (alive.lock()) completion(kUsbSuccess, length);
+            });
+            return kUsbSuccess;
+        }
+
+    private:
+        bool present() const {
+            return state_->device == device_ && state_->generation == generation_;
+        }
+        int record(const std::string& what) {
+            state_->calls.push_back(formatString("interface %d %s", index_, what.c_str()));
+            return present() ? kUsbSuccess : kUsbErrorNoDevice;
+        }
+        const FakeUsbInterfaceConfig& config() const { return device_->interfaces[index_]; }
+        const std::vector<UsbPipeProperties>& pipes() const {
+            static const std::vector<UsbPipeProperties> none;
+            const auto& alts = config().alternateSettings;
+            return alternate_ < alts.size() ? alts[alternate_] : none;
+        }
+        void dropReads() {
+            std::erase_if(state_->reads, [this](const PendingRead& r) { return r.owner == this; });
+        }
+
+        std::shared_ptr<State> state_;
+        std::shared_ptr<FakeUsbDeviceConfig> device_;
+        int index_;
+        int generation_;
+        std::size_t alternate_ = 0;
+        std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    };
+
+    class DeviceInterface final : public UsbDeviceInterface {
+    public:
+        DeviceInterface(std::shared_ptr<State> s, std::shared_ptr<FakeUsbDeviceConfig> d)
+            : state_(std::move(s)), device_(std::move(d)), generation_(state_->generation) {}
+        int open() override { return record("device open"); }
+        int close() override { return record("device close"); }
+        int setConfiguration(std::uint8_t configuration) override {
+            return record(formatString("set configuration %d", configuration));
+        }
+        int createInterfaces(std::vector<std::unique_ptr<UsbInterface>>* out) override {
+            const int r = record("create interfaces");
+            if (r != kUsbSuccess) return r;
+            if (device_->createInterfacesResult != kUsbSuccess)
+                return device_->createInterfacesResult;
+            out->clear();
+            for (std::size_t i = 0; i < device_->interfaces.size(); ++i) {
+                out->push_back(
+                    std::make_unique<Interface>(state_, device_, static_cast<int>(i), generation_));
+            }
+            return kUsbSuccess;
+        }
+
+    private:
+        int record(const std::string& what) {
+            state_->calls.push_back(what);
+            return state_->device == device_ && state_->generation == generation_
+                       ? kUsbSuccess
+                       : kUsbErrorNoDevice;
+        }
+        std::shared_ptr<State> state_;
+        std::shared_ptr<FakeUsbDeviceConfig> device_;
+        int generation_;
+    };
+
+    class Service final : public UsbService {
+    public:
+        Service(std::shared_ptr<State> s, std::shared_ptr<FakeUsbDeviceConfig> d)
+            : state_(std::move(s)), device_(std::move(d)) {}
+        int createDeviceInterface(std::unique_ptr<UsbDeviceInterface>* out) override {
+            state_->calls.push_back("create device interface");
+            if (device_->createDeviceInterfaceResult != kUsbSuccess) {
+                return device_->createDeviceInterfaceResult;
+            }
+            *out = std::make_unique<DeviceInterface>(state_, device_);
+            return kUsbSuccess;
+        }
+
+    private:
+        std::shared_ptr<State> state_;
+        std::shared_ptr<FakeUsbDeviceConfig> device_;
+    };
+
+    std::unique_ptr<UsbNotification> addWatch(std::vector<Watch>& list, std::uint16_t vendorId,
+                                              std::uint16_t productId, Callback callback) {
+        auto shared = std::make_shared<Callback>(std::move(callback));
+        list.push_back({vendorId, productId, shared});
+        return std::make_unique<Registration>(list, shared);
+    }
+
+    void notify(const std::vector<Watch>& list, std::uint16_t vendorId, std::uint16_t productId) {
+        for (const Watch& w : list) {
+            if (w.vendorId != vendorId || w.productId != productId) continue;
+            std::weak_ptr<Callback> callback = w.callback;
+            state_->loop.post([callback] {
+                if (auto cb = callback.lock()) (*cb)();
+            });
+        }
+    }
+
+    // Hands the oldest read its bytes and posts its completion.
+    void finishRead(int result, const std::vector<std::uint8_t>& bytes) {
+        PendingRead read = std::move(state_->reads.front());
+        state_->reads.pop_front();
+        const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size(), read.length));
+        if (n > 0) std::memcpy(read.buffer, bytes.data(), n);
+        state_->loop.post([alive = read.alive, completion = std::move(read.completion), result, n] {
+            if (alive.lock()) completion(result, n);
+        });
+    }
+
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace garvish

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+
+#include "foundation/error.h"
+#include "foundation/run_loop.h"
+#include "platform/usb.h"
+
+namespace garvish {
+
+// The USB bus through libusb-1.0. libusb's file descriptors are watched on the run loop
+// and its events handled there without waiting, so every completion and every hotplug
+// arrival or removal is delivered on the loop's thread; no thread blocks on a device.
+// Claiming an interface first detaches the kernel driver bound to it.
+class LibusbBus final : public UsbBus {
+public:
+    // None (and `error`) when libusb cannot start.
+    static std::unique_ptr<LibusbBus> create(RunLoop& loop, Error* error);
+    ~LibusbBus() override;
+    LibusbBus(const LibusbBus&) = delete;
+    LibusbBus& operator=(const LibusbBus&) = delete;
+
+    std::unique_ptr<UsbService> firstMatchingService(std::uint16_t vendorId,
+                                                     std::uint16_t productId) override;
+    std::unique_ptr<UsbNotification> addArrivalNotification(std::uint16_t vendorId,
+                                                            std::uint16_t productId,
+                                                            Callback callback) override;
+    std::unique_ptr<UsbNotification> addRemovalNotification(std::uint16_t vendorId,
+                                                            std::uint16_t productId,
+                                                            Callback callback) override;
+
+    struct Context;
+
+private:
+    explicit LibusbBus(std::shared_ptr<Context> context);
+    std::unique_ptr<UsbNotification> addHotplug(int event, std::uint16_t vendorId,
+                                                std::uint16_t productId, Callback callback);
+
+    std::shared_ptr<Context> context_;
+};
+
+}  // namespace garvish

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace garvish {
+
+// Result codes of the USB service: 0 is success, failures are negative and use the same
+// values as libusb's error codes so that a message can name them.
+enum UsbResult : int {
+    kUsbSuccess = 0,
+    kUsbErrorIo = -1,
+    kUsbErrorInvalidParam = -2,
+    kUsbErrorAccess = -3,
+    kUsbErrorNoDevice = -4,
+    kUsbErrorNotFound = -5,
+    kUsbErrorBusy = -6,
+    kUsbErrorTimeout = -7,
+    kUsbErrorOverflow = -8,
+    kUsbErrorPipe = -9,
+    kUsbErrorInterrupted = -10,
+    kUsbErrorNoMemory = -11,
+    kUsbErrorNotSupported = -12,
+    kUsbErrorOther = -99,
+};
+
+// Transfer types and directions as the endpoint descriptors give them.
+enum UsbTransferType : std::uint8_t {
+    kUsbControl = 0,
+    kUsbIsochronous = 1,
+    kUsbBulk = 2,
+    kUsbInterrupt = 3,
+};
+enum UsbDirection : std::uint8_t { kUsbOut = 0, kUsbIn = 1 };
+
+// One pipe (endpoint) of an interface's current alternate setting.
+struct UsbPipeProperties {
+    std::uint8_t direction = kUsbOut;
+    std::uint8_t number = 0;  // endpoint number without the direction bit
+    std::uint8_t transferType = kUsbControl;
+    std::uint16_t maxPacketSize = 0;
+    std::uint8_t interval = 0;
+};
+
+// Completion of an asynchronous transfer: the result code and the bytes moved. Always
+// delivered later on the run loop, never from inside the call that queued the transfer.
+using UsbCompletion = std::function<void(int result, std::uint32_t bytes)>;
+
+// One interface of an opened device. Pipe references count from 1: reference j + 1 is the
+// j-th endpoint of the interface's current alternate setting.
+class UsbInterface {
+public:
+    virtual ~UsbInterface() = default;
+
+    // Claims the interface for this process (detaching a kernel driver) / gives it back.
+    virtual int open() = 0;
+    virtual int close() = 0;
+    virtual int setAlternateInterface(std::uint8_t alternateSetting) = 0;
+    virtual int getNumEndpoints(std::uint8_t* count) = 0;
+    virtual int getPipeProperties(std::uint8_t pipeRef, UsbPipeProperties* properties) = 0;
+
+    // Queues a read of up to `length` bytes into `buffer`, which must stay valid until the
+    // completion has run. Destroying or closing the interface drops its pending transfers
+    // without running their completions.
+    virtual int readPipeAsync(std::uint8_t pipeRef, std::uint8_t* buffer, std::uint32_t length,
+                              UsbCompletion completion) = 0;
+    // Queues a write; the bytes are copied, so the caller's buffer may go at once.
+    virtual int writePipeAsync(std::uint8_t pipeRef, const std::uint8_t* bytes,
+                               std::uint32_t length, UsbCompletion completion) = 0;
+};
+
+// An opened USB device.
+class UsbDeviceInterface {
+public:
+    virtual ~UsbDeviceInterface() = default;
+
+    virtual int open() = 0;
+    virtual int close() = 0;
+    virtual int setConfiguration(std::uint8_t configuration) = 0;
+    // Every interface of the current configuration, in interface order.
+    virtual int createInterfaces(std::vector<std::unique_ptr<UsbInterface>>* interfaces) = 0;
+};
+
+// A device found on the bus, not opened yet.
+class UsbService {
+public:
+    virtual ~UsbService() = default;
+    // Opens a handle on the device; kUsbErrorAccess when this user may not.
+    virtual int createDeviceInterface(std::unique_ptr<UsbDeviceInterface>* device) = 0;
+};
+
+// Keeps an arrival or removal notification registered while it lives.
+class UsbNotification {
+public:
+    virtual ~UsbNotification() = default;
+};
+
+// The USB bus: finding devices by vendor and product identifier and following their
+// arrival and removal. Callbacks run on the run loop.
+class UsbBus {
+public:
+    using Callback = std::function<void()>;
+
+    virtual ~UsbBus() = default;
+
+    // The first attached device with these identifiers, or none.
+    virtual std::unique_ptr<UsbService> firstMatchingService(std::uint16_t vendorId,
+                                                             std::uint16_t productId) = 0;
+    // Calls `callback` for every later arrival (or removal) of a device with these
+    // identifiers; devices present at registration are not reported. None on failure.
+    virtual std::unique_ptr<UsbNotification> addArrivalNotification(std::uint16_t vendorId,
+                                                                    std::uint16_t productId,
+                                                                    Callback callback) = 0;
+    virtual std::unique_ptr<UsbNotification> addRemovalNotification(std::uint16_t vendorId,
+                                                                    std::uint16_t productId,
+                                                                    Callback callback) = 0;
+};
+
+}  // namespace garvish
