@@ -1,0 +1,273 @@
+#include "engine/gx_input_controller.h"
+
+#include <algorithm>
+
+#include "foundation/localized_strings.h"
+#include "foundation/log.h"
+#include "mapping/output_context.h"
+
+namespace garvish {
+
+namespace {
+
+// Joysticks, game pads and multi-axis controllers of the Generic Desktop page.
+HIDMatchingCriteria gamepadCriteria() {
+    return {{{"DeviceUsagePage", 1}, {"DeviceUsage", 4}},
+            {{"DeviceUsagePage", 1}, {"DeviceUsage", 5}},
+            {{"DeviceUsagePage", 1}, {"DeviceUsage", 8}}};
+}
+
+}  // namespace
+
+std::shared_ptr<GXInputController> GXInputController::create(GXInputControllerServices services) {
+    std::shared_ptr<GXInputController> controller(new GXInputController(std::move(services)));
+    controller->start();
+    return controller;
+}
+
+GXInputController::GXInputController(GXInputControllerServices services)
+    : services_(std::move(services)) {
+    if (!services_.activity) services_.activity = std::make_shared<HeadlessApplicationActivity>();
+    if (!services_.defaults) services_.defaults = std::make_shared<MemoryUserDefaults>();
+    if (!services_.center) services_.center = &NotificationCenter::defaultCenter();
+}
+
+void GXInputController::start() {
+    devices_.reserve(16);
+    continousOutputs_.reserve(32);
+    frameSnapshot_.reserve(32);
+
+    if (services_.frameClock) {
+        std::weak_ptr<GXInputController> weak = weak_from_this();
+        services_.frameClock->setFrameCallback([weak] {
+            if (auto self = weak.lock()) self->updateContinuousOutputs();
+        });
+    } else {
+        const Error error = services_.frameClockError.value_or(
+            Error::errorWithDomainCodeDescription("NSCocoaErrorDomain", 0, "no frame clock"));
+        // Nobody is usually listening yet; the log keeps the reason.
+        if (auto delegate = delegate_.lock()) delegate->inputControllerDidError(*this, error);
+        logf(LogLevel::Error, "DisplayLink failed creation with error: %s",
+             error.localizedDescription.c_str());
+    }
+
+    hidManager_ =
+        std::make_unique<GXHIDManager>(services_.hidSource, gamepadCriteria(), weak_from_this());
+
+    auto initial = std::make_shared<GXMapping>(localizedString("(default)"));
+    mappings_.push_back(initial);
+    currentMapping_ = initial;
+    manualMapping_ = initial;
+
+    std::weak_ptr<GXInputController> weak = weak_from_this();
+    didResignActive_ = services_.center->addObserver(kApplicationDidResignActiveNotification,
+                                                     nullptr, [weak](const Notification&) {
+                                                         if (auto self = weak.lock())
+                                                             self->stopHidIfDisabled();
+                                                     });
+    didBecomeActive_ = services_.center->addObserver(kApplicationDidBecomeActiveNotification,
+                                                     nullptr, [weak](const Notification&) {
+                                                         if (auto self = weak.lock())
+                                                             self->startHid();
+                                                     });
+
+    outputContext().setEngine(weak);
+}
+
+GXInputController::~GXInputController() {
+    didBecomeActive_.reset();
+    didResignActive_.reset();
+    if (services_.frameClock) {
+        services_.frameClock->stop();
+        services_.frameClock->setFrameCallback(nullptr);
+    }
+    // The manager must not call back into a half-destroyed engine.
+    if (hidManager_) hidManager_->setDelegate({});
+    hidManager_.reset();
+}
+
+// --- HID manager ---
+
+void GXInputController::startHid() { hidManager_->start(); }
+
+void GXInputController::stopHid() { hidManager_->stop(); }
+
+void GXInputController::setSimulatingEvents(bool simulating) {
+    if (simulating == simulatingEvents_) return;
+    simulatingEvents_ = simulating;
+    services_.center->post(
+        simulating ? kEventSimulationStartedNotification : kEventSimulationStoppedNotification,
+        this);
+    if (simulating || services_.activity->isActive())
+        startHid();
+    else
+        stopHid();
+}
+
+void GXInputController::stopHidIfDisabled() {
+    if (!simulatingEvents_) stopHid();
+}
+
+void GXInputController::HIDManagerDidStart(GXHIDManager&) {
+    if (auto delegate = delegate_.lock()) delegate->inputControllerDidStartHID(*this);
+}
+
+void GXInputController::HIDManagerDidStop(GXHIDManager&) {
+    // No input is left to release what is held now.
+    if (currentMapping_) releaseOutputsOfMapping(*currentMapping_);
+    for (const auto& output : continousOutputs_) releaseOutput(*output);
+    devices_.clear();
+    stopFrameClock();
+    if (auto delegate = delegate_.lock()) delegate->inputControllerDidStopHID(*this);
+}
+
+void GXInputController::HIDManagerDidError(GXHIDManager&, const Error& error) {
+    if (auto delegate = delegate_.lock()) delegate->inputControllerDidError(*this, error);
+    setSimulatingEvents(false);
+    stopFrameClock();
+}
+
+void GXInputController::HIDManagerDeviceAdded(GXHIDManager&, const HIDDeviceRef& device) {
+    auto gxDevice = GXDevice::create(device);
+    addDevice(gxDevice);
+    if (auto delegate = delegate_.lock()) delegate->inputControllerDidAddDevice(*this, gxDevice);
+}
+
+void GXInputController::HIDManagerDeviceRemoved(GXHIDManager&, const HIDDeviceRef& device) {
+    const auto it = std::find_if(devices_.begin(), devices_.end(),
+                                 [&](const auto& listed) { return listed->device() == device; });
+    if (it == devices_.end()) return;
+    const std::shared_ptr<GXDevice> removed = *it;
+    const auto index = static_cast<std::int64_t>(it - devices_.begin());
+    releaseOutputsOfDevice(*removed);
+    devices_.erase(it);
+    if (auto delegate = delegate_.lock())
+        delegate->inputControllerDidRemoveDeviceAtIndex(*this, index);
+}
+
+// --- Values ---
+
+void GXInputController::HIDManagerValueChanged(GXHIDManager&, const HIDValue& value) {
+    if (simulatingEvents_ && !services_.activity->isActive())
+        runOutputForValue(value);
+    else
+        showOutputForValue(value);
+}
+
+void GXInputController::runOutputForValue(const HIDValue& value) {
+    const std::shared_ptr<GXDevice> device = findDeviceByRef(value.device);
+    if (!device) return;
+    const std::shared_ptr<GXInput> input = device->inputForEvent(value);
+    if (!input) return;
+    input->notifyEvent(value);
+    // Every half or direction of the control is refreshed, so that moving a stick across
+    // releases the side it left in the same step.
+    if (const auto& children = input->children()) {
+        for (const auto& child : *children) runOutputForNode(static_cast<const GXInput&>(*child));
+    } else {
+        runOutputForNode(*input);
+    }
+}
+
+void GXInputController::runOutputForNode(const GXInput& node) {
+    // Looked up per node: an output of an earlier node may have switched the mapping.
+    const std::shared_ptr<GXOutput> output = currentMapping_->outputForUID(node.uid());
+    if (!output) return;
+    output->setMagnitude(node.magnitude());
+    output->setRunning(node.active());
+    if ((output->running() || output->magnitude() != 0) && output->isContinuous())
+        addRunningOutput(output);
+}
+
+void GXInputController::showOutputForValue(const HIDValue& value) {
+    const std::shared_ptr<GXDevice> device = findDeviceByRef(value.device);
+    if (!device) return;
+    const std::shared_ptr<GXInput> node = device->handlerForEvent(value);
+    if (!node) return;
+    if (auto delegate = delegate_.lock()) delegate->inputControllerDidInput(*this, node);
+}
+
+// --- Devices ---
+
+void GXInputController::addDevice(const std::shared_ptr<GXDevice>& device) {
+    bool collided = true;
+    while (collided) {
+        collided = false;
+        for (const auto& listed : devices_) {
+            if (listed->isEqual(*device)) {
+                device->setIndex(device->index() + 1);
+                collided = true;
+            }
+        }
+    }
+    devices_.push_back(device);
+}
+
+std::shared_ptr<GXDevice> GXInputController::findDeviceByRef(const HIDDeviceRef& device) const {
+    for (const auto& listed : devices_)
+        if (listed->device() == device) return listed;
+    return nullptr;
+}
+
+std::shared_ptr<GXInputPathElement> GXInputController::elementForUID(std::string_view uid) const {
+    for (const auto& device : devices_)
+        if (auto node = device->elementForUID(uid)) return node;
+    return nullptr;
+}
+
+// --- Continuous outputs ---
+
+void GXInputController::addRunningOutput(const std::shared_ptr<GXOutput>& output) {
+    const bool listed =
+        std::any_of(continousOutputs_.begin(), continousOutputs_.end(),
+                    [&](const auto& other) { return other == output || other->isEqual(*output); });
+    if (!listed) continousOutputs_.push_back(output);
+    if (services_.frameClock && !services_.frameClock->isRunning()) services_.frameClock->start();
+}
+
+void GXInputController::updateContinuousOutputs() {
+    mouseLoc_ = outputContext().mouseLocation();
+    // A snapshot, because outputs leave the list during the pass; its storage is kept from
+    // frame to frame so that a frame allocates nothing.
+    frameSnapshot_.assign(continousOutputs_.begin(), continousOutputs_.end());
+    for (const auto& output : frameSnapshot_) {
+        if (output->update(*this)) continue;
+        const auto it = std::find(continousOutputs_.begin(), continousOutputs_.end(), output);
+        if (it != continousOutputs_.end()) continousOutputs_.erase(it);
+    }
+    frameSnapshot_.clear();
+    if (continousOutputs_.empty()) stopFrameClock();
+}
+
+void GXInputController::stopFrameClock() {
+    if (services_.frameClock) services_.frameClock->stop();
+}
+
+// --- Releasing outputs that lost their input ---
+
+void GXInputController::releaseOutput(GXOutput& output) {
+    if (!output.running() && output.magnitude() == 0) return;
+    // Magnitude first, as for any value: a continuous output then leaves the frame list at
+    // its next frame instead of moving on by itself.
+    output.setMagnitude(0);
+    output.setRunning(false);
+}
+
+void GXInputController::releaseOutputsOfMapping(const GXMapping& mapping) {
+    // Copied first: releasing an output may run code that edits the mapping.
+    std::vector<std::shared_ptr<GXOutput>> outputs;
+    for (const auto& [uid, output] : mapping.entries())
+        if (output && (output->running() || output->magnitude() != 0)) outputs.push_back(output);
+    for (const auto& output : outputs) releaseOutput(*output);
+}
+
+void GXInputController::releaseOutputsOfDevice(const GXInputPathElement& node) {
+    if (!currentMapping_) return;
+    if (node.eid()) {
+        if (auto output = currentMapping_->outputForUID(node.uid())) releaseOutput(*output);
+    }
+    if (const auto& children = node.children())
+        for (const auto& child : *children) releaseOutputsOfDevice(*child);
+}
+
+}  // namespace garvish

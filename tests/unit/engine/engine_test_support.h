@@ -1,0 +1,178 @@
+#pragma once
+
+// Doubles for the services the engine and its outputs use, and a small game pad to drive.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "engine/gx_input_controller.h"
+#include "foundation/notification_center.h"
+#include "input/hid_device.h"
+#include "input/hid_value.h"
+#include "mapping/output_context.h"
+#include "platform/event_poster.h"
+#include "platform/fake/fake_application_activity.h"
+#include "platform/fake/fake_workspace.h"
+#include "platform/fake/manual_frame_clock.h"
+#include "platform/pointer_screen.h"
+
+namespace garvish::enginetest {
+
+// Keeps every event it is asked to post, in order.
+class RecordingPoster final : public EventPoster {
+public:
+    using Event = std::variant<KeyboardEvent, MouseEvent, ScrollWheelEvent>;
+
+    void postKeyboardEvent(const KeyboardEvent& event) override { events.push_back(event); }
+    void postMouseEvent(const MouseEvent& event) override {
+        events.push_back(event);
+        last = event.location;
+    }
+    void postScrollWheelEvent(const ScrollWheelEvent& event) override { events.push_back(event); }
+    bool buttonState(std::uint32_t button) const override {
+        return button < 32 && (heldButtons & (1u << button));
+    }
+    std::optional<Point> lastPostedLocation() const override { return last; }
+
+    std::vector<KeyboardEvent> keys() const { return only<KeyboardEvent>(); }
+    std::vector<MouseEvent> mice() const { return only<MouseEvent>(); }
+    std::vector<ScrollWheelEvent> scrolls() const { return only<ScrollWheelEvent>(); }
+
+    std::vector<Event> events;
+    std::uint32_t heldButtons = 0;
+    std::optional<Point> last;
+
+private:
+    template <class T>
+    std::vector<T> only() const {
+        std::vector<T> picked;
+        for (const auto& event : events)
+            if (const T* e = std::get_if<T>(&event)) picked.push_back(*e);
+        return picked;
+    }
+};
+
+// A desktop with one screen of a given size and a pointer that stays where it is put.
+class FakeScreen final : public PointerScreen {
+public:
+    std::variant<Point, Error> mouseLocation() override { return pointer; }
+    std::variant<Rect, Error> mainScreenFrame() override {
+        if (!screen) return Error::errorWithDomainCodeDescription("test", 1, "no screen");
+        return Rect{{0, 0}, *screen};
+    }
+    std::variant<Rect, Error> desktopFrame() override { return mainScreenFrame(); }
+    std::variant<std::uint32_t, Error> pressedMouseButtons() override { return std::uint32_t{0}; }
+
+    Point pointer{100, 100};
+    std::optional<Size> screen = Size{1920, 1080};
+};
+
+// Installs a recording poster and a fake screen as the outputs' context for one test.
+struct OutputServices {
+    std::shared_ptr<RecordingPoster> poster = std::make_shared<RecordingPoster>();
+    std::shared_ptr<FakeScreen> screen = std::make_shared<FakeScreen>();
+    ScopedOutputContext scope{std::make_shared<OutputContext>(poster, screen, nullptr)};
+};
+
+// A HID source that opens (or fails to) and counts how often; devices are handed to the
+// engine directly.
+class CountingHIDSource final : public HIDDeviceSource {
+public:
+    std::optional<Error> open(HIDDeviceSourceListener&) override {
+        ++opens;
+        return failure;
+    }
+    void close() override { ++closes; }
+    void startReports(std::uint64_t) override {}
+    void release(std::uint64_t) override {}
+
+    std::optional<Error> failure;
+    int opens = 0;
+    int closes = 0;
+};
+
+// Element cookies of the test pad.
+inline constexpr std::uint32_t kButton1 = 1, kButton2 = 2, kAxisX = 3, kAxisY = 4, kHat = 5;
+
+// A pad with two buttons, a stick (X and Y, physical 0 to 255) and an eight-way hat.
+inline HIDDeviceRef makePad(const char* product = "Test Pad") {
+    auto element = [](std::uint32_t cookie, HIDElementType type, std::uint32_t page,
+                      std::uint32_t usage, std::int64_t max) {
+        HIDElement e;
+        e.cookie = cookie;
+        e.type = type;
+        e.usagePage = page;
+        e.usage = usage;
+        e.logicalMax = max;
+        e.physicalMax = max;
+        return e;
+    };
+    HIDDeviceProperties properties;
+    properties.product = product;
+    properties.vendorId = 1118;
+    properties.productId = 721;
+    return std::make_shared<const HIDDevice>(
+        properties, std::vector<HIDElement>{
+                        element(kButton1, HIDElementType::InputButton, 9, 1, 1),
+                        element(kButton2, HIDElementType::InputButton, 9, 2, 1),
+                        element(kAxisX, HIDElementType::InputMisc, 1, 0x30, 255),
+                        element(kAxisY, HIDElementType::InputMisc, 1, 0x31, 255),
+                        element(kHat, HIDElementType::InputMisc, 1, 0x39, 7),
+                    });
+}
+
+inline HIDValue valueOf(const HIDDeviceRef& device, std::uint32_t cookie, std::int64_t value) {
+    return HIDValue{device, device->elementWithCookie(cookie), value};
+}
+
+inline const char* kPadUID = "1118:721:1";
+
+// An engine over fakes, with simulation on and the application in the background.
+struct EngineFixture {
+    NotificationCenter center;
+    OutputServices outputs;
+    std::shared_ptr<CountingHIDSource> source = std::make_shared<CountingHIDSource>();
+    std::shared_ptr<FakeApplicationActivity> activity =
+        std::make_shared<FakeApplicationActivity>(center);
+    std::shared_ptr<MemoryUserDefaults> defaults = std::make_shared<MemoryUserDefaults>();
+    std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
+    ManualFrameClock* clock = nullptr;
+    std::shared_ptr<GXInputController> engine;
+
+    explicit EngineFixture(bool withClock = true) {
+        GXInputControllerServices services;
+        services.hidSource = source;
+        if (withClock) {
+            auto owned = std::make_unique<ManualFrameClock>();
+            clock = owned.get();
+            services.frameClock = std::move(owned);
+        } else {
+            services.frameClockError = Error::errorWithDomainCodeDescription("test", 3, "no timer");
+        }
+        services.activity = activity;
+        services.defaults = defaults;
+        services.workspace = workspace;
+        services.center = &center;
+        engine = GXInputController::create(std::move(services));
+    }
+
+    void simulate() { engine->setSimulatingEvents(true); }
+    HIDDeviceRef attach(const char* product = "Test Pad") {
+        HIDDeviceRef pad = makePad(product);
+        engine->HIDManagerDeviceAdded(engine->HIDManager(), pad);
+        return pad;
+    }
+    void send(const HIDDeviceRef& pad, std::uint32_t cookie, std::int64_t value) {
+        engine->HIDManagerValueChanged(engine->HIDManager(), valueOf(pad, cookie, value));
+    }
+    template <class Output>
+    std::shared_ptr<Output> bind(const std::string& uid, std::shared_ptr<Output> output) {
+        engine->currentMapping()->setOutputForUID(output, uid);
+        return output;
+    }
+};
+
+}  // namespace garvish::enginetest

@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include "engine/gx_input_controller.h"
+#include "engine_test_support.h"
+#include "foundation/localized_strings.h"
+#include "mapping/output_key_press.h"
+
+namespace garvish {
+namespace {
+
+using namespace enginetest;
+using Names = std::vector<std::string>;
+
+nlohmann::json storedList(const Names& names) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& name : names)
+        list.push_back({{"name", name}, {"entries", nlohmann::json::object()}});
+    return list;
+}
+
+class MappingListTest : public testing::Test {
+protected:
+    // Loads a stored list of `names`, with "selected" `selected`, and starts recording.
+    void loadList(const Names& names, long long selected = 0) {
+        f.defaults->setObjectForKey(kMappingsDefaultsKey, storedList(names));
+        f.defaults->setObjectForKey(kSelectedDefaultsKey, selected);
+        f.engine->load();
+        recorder.clear();
+    }
+    Names listNames() const {
+        Names names;
+        for (const auto& m : f.engine->mappings()) names.push_back(m->name());
+        return names;
+    }
+    std::shared_ptr<GXMapping> at(std::size_t i) const { return f.engine->mappings().at(i); }
+    Names storedNames() const {
+        Names names;
+        for (const auto& m : f.defaults->all()[kMappingsDefaultsKey]) names.push_back(m["name"]);
+        return names;
+    }
+    // The mapping announced by the n-th notification.
+    std::shared_ptr<GXMapping> announced(std::size_t n) const {
+        return std::any_cast<std::shared_ptr<GXMapping>>(
+            recorder.notifications().at(n).userInfo.at(kMappingKey));
+    }
+    std::uint64_t announcedIndex(std::size_t n) const {
+        return std::any_cast<std::uint64_t>(
+            recorder.notifications().at(n).userInfo.at(kMappingIndexKey));
+    }
+
+    EngineFixture f;
+    NotificationRecorder recorder{f.center};
+    const Names changed{kMappingChangedNotification};
+    const Names listChanged{kMappingListChangedNotification};
+    const Names changedThenList{kMappingChangedNotification, kMappingListChangedNotification};
+    const Names listThenChanged{kMappingListChangedNotification, kMappingChangedNotification};
+};
+
+TEST_F(MappingListTest, WithoutAStoredListTheDefaultMappingStays) {
+    f.engine->load();
+    EXPECT_EQ(listNames(), Names{localizedString("(default)")});
+    EXPECT_EQ(f.engine->currentMapping(), at(0));
+    EXPECT_EQ(f.engine->manualMapping(), at(0));
+    EXPECT_TRUE(recorder.names().empty());
+    EXPECT_EQ(f.defaults->writeCount(), 0);
+
+    // Stored data of the wrong shape counts as no list.
+    for (nlohmann::json bad : {nlohmann::json("x"), nlohmann::json::object(),
+                               nlohmann::json::array({1, "two", nullptr})}) {
+        f.defaults->setObjectForKey(kMappingsDefaultsKey, bad);
+        f.engine->load();
+        EXPECT_EQ(listNames().size(), 1u) << bad;
+    }
+    EXPECT_TRUE(recorder.names().empty());
+}
+
+TEST_F(MappingListTest, LoadActivatesTheSelectedMappingOrTheFirst) {
+    struct Case {
+        long long selected;
+        std::size_t expected;
+    };
+    for (const Case& c : {Case{1, 1}, Case{2, 2}, Case{5, 0}, Case{3, 0}, Case{-1, 0}}) {
+        EngineFixture fresh;
+        NotificationRecorder seen(fresh.center);
+        fresh.defaults->setObjectForKey(kMappingsDefaultsKey, storedList({"A", "B", "C"}));
+        fresh.defaults->setObjectForKey(kSelectedDefaultsKey, c.selected);
+        fresh.engine->load();
+        ASSERT_EQ(fresh.engine->mappings().size(), 3u);
+        EXPECT_EQ(fresh.engine->currentMapping(), fresh.engine->mappings()[c.expected])
+            << c.selected;
+        EXPECT_EQ(fresh.engine->manualMapping(), fresh.engine->currentMapping());
+        EXPECT_EQ(seen.names(), changedThenList) << c.selected;
+        EXPECT_EQ(
+            std::any_cast<std::uint64_t>(seen.notifications()[0].userInfo.at(kMappingIndexKey)),
+            c.expected);
+    }
+}
+
+TEST_F(MappingListTest, RemovalsActivateTheMappingThatTakesThePlace) {
+    loadList({"A", "B", "C", "D"}, 2);
+    f.engine->removeMappingAtIndex(2);  // the current one, at 2 of 4
+    EXPECT_EQ(f.engine->currentMapping()->name(), "D");
+    EXPECT_EQ(recorder.names(), changedThenList);
+    EXPECT_EQ(announcedIndex(0), 2u);
+    EXPECT_EQ(storedNames(), (Names{"A", "B", "D"}));
+
+    recorder.clear();
+    f.engine->removeMappingAtIndex(2);  // the current one, last
+    EXPECT_EQ(f.engine->currentMapping()->name(), "B");
+    EXPECT_EQ(recorder.names(), changedThenList);
+
+    f.engine->addMapping(std::make_shared<GXMapping>("E"));
+    recorder.clear();
+    f.engine->removeMappingAtIndex(2);  // after the current one
+    EXPECT_EQ(f.engine->currentMapping()->name(), "B");
+    EXPECT_EQ(recorder.names(), listChanged);
+    EXPECT_EQ(listNames(), (Names{"A", "B"}));
+}
+
+TEST_F(MappingListTest, TheLastMappingAndPositionsOutsideTheListCannotBeRemoved) {
+    loadList({"Only"});
+    for (std::int64_t index : {0, 1, -1}) f.engine->removeMappingAtIndex(index);
+    EXPECT_EQ(listNames(), Names{"Only"});
+    EXPECT_TRUE(recorder.names().empty());
+}
+
+TEST_F(MappingListTest, RenamingAndMergingAnnounceTheCurrentMappingAfterTheList) {
+    loadList({"A", "B"}, 1);
+    f.engine->renameMappingTo(at(1), "B2");
+    EXPECT_EQ(recorder.names(), listThenChanged);
+    EXPECT_EQ(announced(1), at(1));
+    EXPECT_EQ(storedNames(), (Names{"A", "B2"}));
+
+    recorder.clear();
+    f.engine->renameMappingTo(at(0), "A2");  // not current
+    EXPECT_EQ(recorder.names(), listChanged);
+
+    auto source = std::make_shared<GXMapping>("S");
+    source->setOutputForUID(std::make_shared<GXOutputKeyPress>(7), "1:2:1~Button 1");
+    recorder.clear();
+    f.engine->mergeMappingIntoMapping(source, at(1));
+    EXPECT_EQ(recorder.names(), listThenChanged);
+    EXPECT_EQ(announcedIndex(1), 1u);
+    EXPECT_EQ(at(1)->count(), 1u);
+    EXPECT_EQ(listNames().size(), 2u) << "the source is not added";
+
+    recorder.clear();
+    f.engine->mergeMappingIntoMapping(source, at(0));
+    EXPECT_EQ(recorder.names(), listChanged);
+}
+
+TEST_F(MappingListTest, MovingAndInsertingKeepTheCurrentMappingQuietly) {
+    loadList({"A", "B", "C"}, 0);
+    f.engine->moveMoveMappingFromIndex(0, 2);
+    EXPECT_EQ(listNames(), (Names{"B", "C", "A"}));
+    EXPECT_EQ(recorder.names(), listChanged);
+    EXPECT_EQ(f.engine->currentMapping()->name(), "A");
+
+    recorder.clear();
+    f.engine->insertMappingAtIndex(std::make_shared<GXMapping>("N"), 0);
+    EXPECT_EQ(listNames(), (Names{"N", "B", "C", "A"}));
+    EXPECT_EQ(recorder.names(), listChanged);
+    EXPECT_EQ(storedNames(), listNames());
+
+    recorder.clear();
+    f.engine->moveMoveMappingFromIndex(0, 4);
+    f.engine->insertMappingAtIndex(std::make_shared<GXMapping>("X"), 9);
+    EXPECT_TRUE(recorder.names().empty());
+}
+
+TEST_F(MappingListTest, ActivatingTheCurrentMappingAnnouncesNothing) {
+    loadList({"A", "B"});
+    f.engine->activateMapping(at(0));
+    EXPECT_TRUE(recorder.names().empty());
+    f.engine->activateMapping(at(1));
+    EXPECT_EQ(recorder.names(), changed);
+    EXPECT_EQ(f.engine->manualMapping(), at(1));
+    recorder.clear();
+    f.engine->activateMapping(nullptr);  // the manual mapping, which is current
+    EXPECT_TRUE(recorder.names().empty());
+}
+
+TEST_F(MappingListTest, NamesAreLookedUpExactlyAndTheFirstWins) {
+    loadList({"Game", "game", "Game"});
+    EXPECT_EQ(f.engine->mappingForKey("Game"), at(0));
+    EXPECT_EQ(f.engine->mappingForKey("game"), at(1));
+    EXPECT_EQ(f.engine->mappingForKey("GAME"), nullptr);
+    GXMapping stranger("Game");
+    EXPECT_EQ(f.engine->indexOfMapping(&stranger), kMappingNotFound);
+    EXPECT_EQ(f.engine->indexOfMapping(at(2).get()), 2);
+}
+
+// --- Automatic choice ---
+
+RunningApplication game() {
+    RunningApplication app;
+    app.processIdentifier = 42;
+    app.bundleIdentifier = "org.example.Game";
+    app.localizedName = "Game";
+    app.executablePath = "/usr/games/game-bin";
+    return app;
+}
+
+TEST_F(MappingListTest, CandidateOrderDecidesNotListOrder) {
+    loadList({"Default", "Game", "org.example.Game", "Game"});
+    f.engine->activateMappingForProcess(game());
+    EXPECT_EQ(f.engine->currentMapping(), at(2)) << "the bundle identifier beats the name";
+    EXPECT_EQ(f.engine->manualMapping(), at(0)) << "automatic choice leaves the manual mapping";
+
+    RunningApplication byName = game();
+    byName.bundleIdentifier.reset();
+    f.engine->activateMappingForProcess(byName);
+    EXPECT_EQ(f.engine->currentMapping(), at(1)) << "the earlier of two equal names";
+
+    RunningApplication byTitle{7, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+    f.workspace->windows = {{7, "org.example.Game"}};
+    f.engine->activateMappingForProcess(byTitle);
+    EXPECT_EQ(f.engine->currentMapping(), at(2));
+}
+
+TEST_F(MappingListTest, WithoutAFittingMappingTheManualMappingReturnsUnrenamed) {
+    loadList({"Mine", "Other"});
+    f.engine->activateMappingForProcess(game());  // already on the manual mapping
+    EXPECT_TRUE(recorder.names().empty());
+
+    f.engine->activateMapping(at(1));
+    f.engine->activateMappingForProcess(
+        RunningApplication{1, "org.example.Game", std::nullopt, std::nullopt, std::nullopt});
+    ASSERT_EQ(f.engine->mappingForKey("org.example.Game"), nullptr);
+    // A mapping named differently only in letter case is not taken.
+    f.engine->renameMappingTo(at(0), "ORG.EXAMPLE.GAME");
+    recorder.clear();
+    f.engine->activateMappingForProcess(game());
+    EXPECT_EQ(f.engine->currentMapping(), at(1));
+    EXPECT_EQ(at(1)->name(), "Other");
+    EXPECT_TRUE(recorder.names().empty());
+}
+
+TEST_F(MappingListTest, APlaceholderTakesTheNameOfTheFirstUnmappedApplication) {
+    loadList({"Default", "@APPLICATION"}, 0);
+    f.engine->activateMappingForProcess(game());
+    EXPECT_EQ(at(1)->name(), "@APPLICATION") << "it serves only while it is the manual mapping";
+    EXPECT_EQ(at(0)->name(), "Default");
+
+    f.engine->activateMapping(at(1));
+    recorder.clear();
+    f.engine->activateMappingForProcess(game());
+    EXPECT_EQ(at(1)->name(), "Game");
+    EXPECT_EQ(storedNames(), (Names{"Default", "Game"}));
+    EXPECT_EQ(recorder.names(), listThenChanged);
+    EXPECT_EQ(f.engine->manualMapping(), at(1));
+
+    // From now on it is the fallback for others under its new name, which stays.
+    f.engine->activateMapping(at(0));
+    f.engine->activateMapping(at(1));
+    RunningApplication other{9, "org.example.Other", "Other", std::nullopt, std::nullopt};
+    f.engine->activateMappingForProcess(other);
+    EXPECT_EQ(at(1)->name(), "Game");
+    EXPECT_EQ(f.engine->currentMapping(), at(1));
+}
+
+}  // namespace
+}  // namespace garvish

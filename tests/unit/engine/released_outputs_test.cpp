@@ -1,0 +1,83 @@
+// A key held when its input loses its binding must be released at that moment: nothing else
+// would ever release it.
+#include <gtest/gtest.h>
+
+#include "engine/gx_input_controller.h"
+#include "engine_test_support.h"
+#include "mapping/output_key_press.h"
+#include "mapping/output_mouse_move.h"
+
+namespace garvish {
+namespace {
+
+using namespace enginetest;
+
+class ReleasedOutputsTest : public testing::Test {
+protected:
+    ReleasedOutputsTest() {
+        f.engine->addMapping(std::make_shared<GXMapping>("Other"));
+        f.simulate();
+        pad = f.attach();
+        key = f.bind(std::string(kPadUID) + "~Button 1", std::make_shared<GXOutputKeyPress>(12));
+        mover = f.bind(std::string(kPadUID) + "~Axis 1~High",
+                       std::make_shared<GXOutputMouseMove>(GXOutputMouseMove::kRight, 10));
+        f.send(pad, kButton1, 1);
+        f.send(pad, kAxisX, 255);
+    }
+    void expectReleased() {
+        EXPECT_EQ(f.outputs.poster->keys(), (std::vector<KeyboardEvent>{{12, true}, {12, false}}));
+        EXPECT_FALSE(key->running());
+        EXPECT_FALSE(mover->running());
+        const auto moves = f.outputs.poster->mice().size();
+        f.clock->tick();
+        EXPECT_EQ(f.outputs.poster->mice().size(), moves) << "the pointer must not move on";
+        EXPECT_TRUE(f.engine->continousOutputs().empty());
+    }
+    EngineFixture f;
+    HIDDeviceRef pad;
+    std::shared_ptr<GXOutputKeyPress> key;
+    std::shared_ptr<GXOutputMouseMove> mover;
+};
+
+TEST_F(ReleasedOutputsTest, WhenTheCurrentMappingChanges) {
+    std::vector<std::string> seenAtAnnouncement;
+    auto observation =
+        f.center.addObserver(kMappingChangedNotification, nullptr, [&](const Notification&) {
+            seenAtAnnouncement.push_back(key->running() ? "held" : "released");
+        });
+    f.engine->activateMapping(f.engine->mappings()[1]);
+    expectReleased();
+    EXPECT_EQ(seenAtAnnouncement, std::vector<std::string>{"released"});
+    f.send(pad, kButton1, 0);  // the release of the button finds nothing more to do
+    EXPECT_EQ(f.outputs.poster->keys().size(), 2u);
+}
+
+TEST_F(ReleasedOutputsTest, WhenTheCurrentMappingIsRemoved) {
+    f.engine->removeMappingAtIndex(0);
+    expectReleased();
+}
+
+TEST_F(ReleasedOutputsTest, WhenItsDeviceGoesAway) {
+    f.engine->HIDManagerDeviceRemoved(f.engine->HIDManager(), pad);
+    expectReleased();
+}
+
+TEST_F(ReleasedOutputsTest, WhenTheHIDManagerStops) {
+    f.engine->setSimulatingEvents(false);
+    ASSERT_FALSE(f.engine->HIDManager().running());
+    EXPECT_EQ(f.outputs.poster->keys(), (std::vector<KeyboardEvent>{{12, true}, {12, false}}));
+    EXPECT_FALSE(f.clock->isRunning());
+    EXPECT_FALSE(mover->running());
+    EXPECT_EQ(mover->magnitude(), 0.0f);
+}
+
+TEST_F(ReleasedOutputsTest, NotWhenAnotherDeviceGoesAwayOrTheMappingIsRenamed) {
+    const HIDDeviceRef second = f.attach();
+    f.engine->HIDManagerDeviceRemoved(f.engine->HIDManager(), second);
+    f.engine->renameMappingTo(f.engine->currentMapping(), "Renamed");
+    EXPECT_TRUE(key->running());
+    EXPECT_EQ(f.outputs.poster->keys().size(), 1u);
+}
+
+}  // namespace
+}  // namespace garvish
