@@ -77,9 +77,12 @@ public:
 };
 
 // Posts nothing. For processes that only read and write mappings (tools, tests of other
-// parts); it logs once that events are being dropped.
+// parts), and where no backend could be made; it logs once that events are being dropped
+// unless the caller has already said why.
 class DiscardingEventPoster final : public EventPoster {
 public:
+    explicit DiscardingEventPoster(bool warnOnFirstDrop = true) : warned_(!warnOnFirstDrop) {}
+
     void postKeyboardEvent(const KeyboardEvent& event) override;
     void postMouseEvent(const MouseEvent& event) override;
     void postScrollWheelEvent(const ScrollWheelEvent& event) override;
@@ -88,7 +91,7 @@ public:
 
 private:
     void noteDropped();
-    bool warned_ = false;
+    bool warned_;
     std::optional<Point> lastLocation_;
 };
 

@@ -1,0 +1,26 @@
+#include "platform/linux/linux_output_context.h"
+
+#include "foundation/log.h"
+#include "platform/linux/uinput_event_poster.h"
+#include "platform/linux/x11_double_click_setting.h"
+#include "platform/linux/x11_pointer_screen.h"
+
+namespace garvish {
+
+std::shared_ptr<OutputContext> makeLinuxOutputContext(std::optional<Error>* uinputError,
+                                                      const Clock& clock) {
+    auto screen = std::make_shared<X11PointerScreen>();
+    std::shared_ptr<EventPoster> events;
+    auto poster = UinputEventPoster::create(screen);
+    if (auto* error = std::get_if<Error>(&poster)) {
+        logError(error->localizedDescription);
+        if (uinputError) *uinputError = *error;
+        events = std::make_shared<DiscardingEventPoster>(/*warnOnFirstDrop=*/false);
+    } else {
+        events = std::move(std::get<std::unique_ptr<UinputEventPoster>>(poster));
+    }
+    return std::make_shared<OutputContext>(std::move(events), std::move(screen),
+                                           std::make_shared<X11DoubleClickSetting>(), clock);
+}
+
+}  // namespace garvish

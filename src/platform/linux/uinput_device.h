@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <variant>
+
+#include "foundation/error.h"
+#include "platform/linux/uinput_device_description.h"
+
+namespace garvish {
+
+// One virtual input device made through /dev/uinput; destroyed with the object (the kernel
+// then releases whatever it still held down).
+class UinputDevice {
+public:
+    // Creates the device, or answers why it could not be made. Where /dev/uinput cannot be
+    // opened, the error's description is one line that says why and names the fix.
+    static std::variant<std::unique_ptr<UinputDevice>, Error> create(
+        const UinputDeviceDescription& description, const char* node = "/dev/uinput");
+
+    ~UinputDevice();
+    UinputDevice(const UinputDevice&) = delete;
+    UinputDevice& operator=(const UinputDevice&) = delete;
+
+    // Writes one input event; false (logged once) when the kernel refused it.
+    bool emit(std::uint16_t type, std::uint16_t code, std::int32_t value);
+
+private:
+    explicit UinputDevice(int fd) : fd_(fd) {}
+    int fd_;
+    bool writeFailed_ = false;
+};
+
+}  // namespace garvish

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace garvish {
+
+// Everything /dev/uinput is told about a virtual input device before it is created: a plain
+// value, built and checked on its own; UinputDevice only hands it to the kernel.
+struct UinputDeviceDescription {
+    struct AbsoluteAxis {
+        std::uint16_t code = 0;
+        std::int32_t minimum = 0;
+        std::int32_t maximum = 0;
+        std::int32_t resolution = 0;  // units per millimetre; 0 when it has no size
+    };
+
+    std::string name;
+    std::uint16_t busType = 0;
+    std::uint16_t vendor = 0;
+    std::uint16_t product = 0;
+    std::uint16_t version = 0;
+    std::vector<std::uint16_t> eventTypes;  // EV_*
+    std::vector<std::uint16_t> keys;        // KEY_* and BTN_*
+    std::vector<std::uint16_t> relativeAxes;
+    std::vector<AbsoluteAxis> absoluteAxes;
+    std::vector<std::uint16_t> properties;  // INPUT_PROP_*
+};
+
+inline constexpr const char* kKeyboardAndMouseDeviceName = "Garvish Virtual Keyboard and Mouse";
+inline constexpr const char* kPointerDeviceName = "Garvish Virtual Pointer";
+
+// The Linux buttons of mouse button numbers 0 to 6: left, right, middle, side, extra,
+// forward, back. Other numbers have none.
+std::vector<std::uint16_t> linuxMouseButtons();
+
+// The keyboard and relative mouse: every key of the virtual key code table, the mouse
+// buttons, relative motion and the line and high-resolution wheels.
+UinputDeviceDescription keyboardAndMouseDescription();
+
+// An absolute pointer whose range covers a desktop of `width` x `height` pixels, one unit
+// per pixel, for placing the pointer exactly. It declares the three main buttons (never
+// pressed) so that the desktop takes it for a pointer rather than a touch screen or tablet.
+UinputDeviceDescription absolutePointerDescription(std::int32_t width, std::int32_t height);
+
+}  // namespace garvish

@@ -1,0 +1,29 @@
+#include <gtest/gtest.h>
+
+#include "platform/linux/x11_double_click_setting.h"
+#include "platform/linux/x11_pointer_screen.h"
+
+namespace garvish {
+namespace {
+
+// A display name no X server answers to: every question gets a clear error, not a crash.
+constexpr const char* kNoServer = "unix:/nonexistent/garvish-test-display:99";
+
+TEST(X11WithoutADisplay, AnswersErrorsThatSayWhichDisplayCouldNotBeOpened) {
+    X11PointerScreen screen(kNoServer);
+    const auto location = screen.mouseLocation();
+    ASSERT_TRUE(std::holds_alternative<Error>(location));
+    EXPECT_EQ(std::get<Error>(location).domain, "Garvish.X11");
+    EXPECT_NE(std::get<Error>(location).localizedDescription.find(kNoServer), std::string::npos);
+    EXPECT_TRUE(std::holds_alternative<Error>(screen.mainScreenFrame()));
+    EXPECT_TRUE(std::holds_alternative<Error>(screen.desktopFrame()));
+    EXPECT_TRUE(std::holds_alternative<Error>(screen.pressedMouseButtons()));
+}
+
+TEST(X11WithoutADisplay, HasNoDoubleClickSetting) {
+    X11DoubleClickSetting setting(kNoServer);
+    EXPECT_EQ(setting.doubleClickSeconds(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace garvish
