@@ -4,6 +4,7 @@
 #include <string>
 
 #include "foundation/atomic_file.h"
+#include "foundation/format.h"
 #include "foundation/localized_strings.h"
 #include "foundation/log.h"
 
@@ -19,14 +20,52 @@ Error jsonError(int code, std::string description) {
                                                  std::move(description));
 }
 
-// The parser's message without its "[json.exception.parse_error.101] " prefix.
+// Length of the well-formed UTF-8 sequence at the start of `text`, or 0.
+std::size_t utf8SequenceLength(std::string_view text) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+    return length;
+}
+
+// The parser's message without its "[json.exception.parse_error.101] " prefix. The message
+// quotes the bytes last read, which may be the very bytes that are not UTF-8; those are
+// shown as <XX> so that the description is always valid text.
 std::string parserMessage(const nlohmann::json::exception& e) {
-    std::string message = e.what();
+    std::string_view message = e.what();
     if (!message.empty() && message.front() == '[') {
         const auto end = message.find("] ");
-        if (end != std::string::npos) message.erase(0, end + 2);
+        if (end != std::string_view::npos) message.remove_prefix(end + 2);
     }
-    return message;
+    std::string text;
+    while (!message.empty()) {
+        const std::size_t length = utf8SequenceLength(message);
+        if (length == 0) {
+            text += formatString("<%02X>", static_cast<unsigned char>(message.front()));
+            message.remove_prefix(1);
+        } else {
+            text.append(message.substr(0, length));
+            message.remove_prefix(length);
+        }
+    }
+    return text;
 }
 
 // Parses `text` as JSON text whose top level is an object or an array, within the depth

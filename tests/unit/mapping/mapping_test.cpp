@@ -274,6 +274,16 @@ TEST(MappingFiles, ParserErrorsSayWhere) {
         << error->localizedDescription;
 }
 
+TEST(MappingFiles, ParserErrorsShowBytesThatAreNotUTF8AsHexSoTheDescriptionIsText) {
+    std::optional<Error> error;
+    GXMapping::mappingWithContentsOfURL(kFixtures / "latin1-name.garvish", error);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_NE(error->localizedDescription.find("\"Caf<E9>\""), std::string::npos)
+        << error->localizedDescription;
+    // Still valid UTF-8: it can be written as JSON text.
+    EXPECT_NO_THROW(nlohmann::json(error->localizedDescription).dump());
+}
+
 TEST(MappingFiles, ThatAreHugeOrDeeplyNestedAreRefusedWithAnError) {
     TempDir dir;
     const fs::path huge = dir.path() / "huge.garvish";
