@@ -77,6 +77,9 @@ void GXInputController::start() {
 GXInputController::~GXInputController() {
     didBecomeActive_.reset();
     didResignActive_.reset();
+    // What is held now would stay held after the engine is gone.
+    if (currentMapping_) releaseOutputsOfMapping(*currentMapping_);
+    for (const auto& output : continousOutputs_) releaseOutput(*output);
     if (services_.frameClock) {
         services_.frameClock->stop();
         services_.frameClock->setFrameCallback(nullptr);

@@ -71,6 +71,12 @@ TEST_F(ReleasedOutputsTest, WhenTheHIDManagerStops) {
     EXPECT_EQ(mover->magnitude(), 0.0f);
 }
 
+TEST_F(ReleasedOutputsTest, WhenTheEngineGoesAway) {
+    f.engine.reset();
+    EXPECT_EQ(f.outputs.poster->keys(), (std::vector<KeyboardEvent>{{12, true}, {12, false}}));
+    EXPECT_FALSE(mover->running());
+}
+
 TEST_F(ReleasedOutputsTest, NotWhenAnotherDeviceGoesAwayOrTheMappingIsRenamed) {
     const HIDDeviceRef second = f.attach();
     f.engine->HIDManagerDeviceRemoved(f.engine->HIDManager(), second);
