@@ -1,0 +1,388 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "driver_test_rig.h"
+
+namespace garvish::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using Z = ZuzorozOderez;
+
+constexpr ControllerPicture Z::*kAllPictures[] = {
+    &Z::aButton,           &Z::bButton,
+    &Z::xButton,           &Z::yButton,
+    &Z::dupButton,         &Z::ddownButton,
+    &Z::dleftButton,       &Z::drightButton,
+    &Z::guideButton,       &Z::menuButton,
+    &Z::leftStickButton,   &Z::rightStickButton,
+    &Z::leftTriggerButton, &Z::rightTriggerButton,
+    &Z::leftScopeButton,   &Z::rightScopeButton,
+    &Z::leftStick,         &Z::rightStick,
+};
+
+class PacketDecoderTest : public ::testing::Test {
+protected:
+    void SetUp() override { rig.launch(); }
+
+    std::vector<bool> shownPictures() const {
+        std::vector<bool> shown;
+        for (auto picture : kAllPictures) shown.push_back(!((*rig.frontEnd).*picture).hidden);
+        return shown;
+    }
+
+    DriverRig rig;
+};
+
+TEST_F(PacketDecoderTest, ReportOfZerosReleasesEverythingAndAnnouncesTheController) {
+    // Press everything first so that the zeros have something to release.
+    auto pressed = report(
+        {0xFD, 0xFF, 0xFF, 0x03, 0xFF, 0x03, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F});
+    rig.packet(pressed);
+    rig.notifications.clear();
+
+    rig.packet(report());
+
+    for (int i = 0; i < 14; ++i) EXPECT_FALSE(rig.pad().buttonPressed(i)) << "button " << i;
+    EXPECT_THAT(shownPictures(), ::testing::Each(false));
+    EXPECT_EQ(rig.pad().pointerPosition(0), (VHIDPoint{0, 0}));
+    EXPECT_EQ(rig.pad().pointerPosition(1), (VHIDPoint{0, 0}));
+    EXPECT_EQ(rig.pad().pointerPosition(2), (VHIDPoint{-1, 1}));
+    EXPECT_THAT(rig.notifications.names(), ElementsAre("deviceConnected"));
+    EXPECT_TRUE(rig.controller->m_Connected);
+}
+
+TEST_F(PacketDecoderTest, TraceOfOneReportIsExact) {
+    std::vector<std::uint8_t> bytes = {0x20, 0x00, 0x01, 0x0e, 0x35, 0x96, 0xff, 0x03, 0x00,
+                                       0x02, 0xff, 0x7f, 0x00, 0x00, 0x10, 0x20, 0x30, 0x40};
+    rig.trace.mark();
+    rig.packet(bytes);
+    EXPECT_EQ(rig.trace.sinceMark(),
+              "INPUT 20 00 01 0e 35 96 ff 03 00 02 ff 7f 00 00 10 20 30 40 \n"
+              "\t_BTN (3) X=0, Y=0, B=1, A=1\n"
+              "\t_MENU (5) SELECT=0, START=1, SYNC=1\n"
+              "\t_TRIG (9) LB=1, RB=0\n"
+              "\t_JOY (9) LS=0, RS=1\n"
+              "\t_DPAD (6) UP=0, DOWN=1, LEFT=1, RIGHT=0\n"
+              "\t_LT state=3, raw=1023\n"
+              "\t_RT state=2, raw=512\n"
+              "\t_LS normalized X:1.000000, Y:0.000000\n"
+              "\t_RS x=16, y=48, x_dev=32, y_dev=64\n"
+              "\n");
+}
+
+struct DigitalCase {
+    const char* name;
+    int byte;
+    int bit;
+    int button;  // 14: one past the pad's buttons
+    ControllerPicture Z::*picture;
+};
+
+class DigitalInputTest : public PacketDecoderTest,
+                         public ::testing::WithParamInterface<DigitalCase> {};
+
+TEST_P(DigitalInputTest, OneBitPressesOneButtonAndShowsOnePicture) {
+    const DigitalCase& c = GetParam();
+    auto bytes = report();
+    bytes[c.byte] = static_cast<std::uint8_t>(1u << c.bit);
+    rig.packet(bytes);
+
+    for (int i = 0; i < 14; ++i) {
+        EXPECT_EQ(rig.pad().buttonPressed(i), i == c.button) << "button " << i;
+    }
+    for (auto picture : kAllPictures) {
+        EXPECT_EQ(((*rig.frontEnd).*picture).hidden, picture != c.picture || !c.picture);
+    }
+
+    rig.packet(report());
+    EXPECT_FALSE(rig.pad().buttonPressed(c.button));
+    if (c.picture) {
+        EXPECT_TRUE(((*rig.frontEnd).*(c.picture)).hidden);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDigitalInput, DigitalInputTest,
+                         ::testing::Values(DigitalCase{"A", 4, 4, 0, &Z::aButton},
+                                           DigitalCase{"B", 4, 5, 1, &Z::bButton},
+                                           DigitalCase{"X", 4, 6, 2, &Z::xButton},
+                                           DigitalCase{"Y", 4, 7, 3, &Z::yButton},
+                                           DigitalCase{"START", 4, 2, 8, &Z::guideButton},
+                                           DigitalCase{"SELECT", 4, 3, 9, &Z::menuButton},
+                                           DigitalCase{"SYNC", 4, 0, 14, nullptr},
+                                           DigitalCase{"Unused", 4, 1, -1, nullptr},
+                                           DigitalCase{"LB", 5, 4, 12, &Z::leftTriggerButton},
+                                           DigitalCase{"RB", 5, 5, 13, &Z::rightTriggerButton},
+                                           DigitalCase{"LS", 5, 6, 10, &Z::leftStickButton},
+                                           DigitalCase{"RS", 5, 7, 11, &Z::rightStickButton},
+                                           DigitalCase{"UP", 5, 0, 4, &Z::dupButton},
+                                           DigitalCase{"DOWN", 5, 1, 5, &Z::ddownButton},
+                                           DigitalCase{"LEFT", 5, 2, 6, &Z::dleftButton},
+                                           DigitalCase{"RIGHT", 5, 3, 7, &Z::drightButton}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct DeadzoneCase {
+    int x, y, deadZone;
+    float expectX, expectY;
+    float tolerance;
+};
+
+class RadialDeadzoneTest : public ::testing::TestWithParam<DeadzoneCase> {};
+
+TEST_P(RadialDeadzoneTest, ScalesFromTheDeadZoneToTheRangeLimit) {
+    const DeadzoneCase& c = GetParam();
+    const DeadzoneResult r = applyRadialDeadzone(c.x, c.y, c.deadZone);
+    EXPECT_NEAR(r.x, c.expectX, c.tolerance);
+    EXPECT_NEAR(r.y, c.expectY, c.tolerance);
+    EXPECT_LE(std::hypot(r.x, r.y), 1.0f + 1e-6f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sticks, RadialDeadzoneTest,
+    ::testing::Values(DeadzoneCase{0, 0, 7849, 0, 0, 0},
+                      DeadzoneCase{7849, 0, 7849, 0, 0, 0},  // on the edge: still dead
+                      DeadzoneCase{0, -7849, 7849, 0, 0, 0},
+                      DeadzoneCase{7850, 0, 7849, 1.0f / 24918, 0, 1e-6f},  // just past it
+                      DeadzoneCase{-32768, 0, 7849, -1, 0, 1e-6f},          // beyond the limit
+                      DeadzoneCase{32767, 32767, 7849, 0.70710678f, 0.70710678f, 1e-4f},
+                      DeadzoneCase{8000, 0, 8689, 0, 0, 0},  // dead for the right stick
+                      DeadzoneCase{8000, 0, 7849, 151.0f / 24918, 0, 1e-6f},
+                      DeadzoneCase{-32768, -32768, 8689, -0.70710678f, -0.70710678f, 1e-4f}));
+
+TEST_F(PacketDecoderTest, DeadZonesDifferPerStick) {
+    rig.packet(withInt16(withInt16(report(), 10, 8000), 14, 8000));
+    EXPECT_GT(rig.pad().pointerPosition(1).x, 0.0);  // left stick: past 7849
+    EXPECT_FALSE(rig.frontEnd->leftStick.hidden);
+    EXPECT_EQ(rig.pad().pointerPosition(0), (VHIDPoint{0, 0}));  // right stick: within 8689
+    EXPECT_TRUE(rig.frontEnd->rightStick.hidden);
+}
+
+struct TriggerCase {
+    std::uint8_t lowL, highL, lowR, highR;
+    double x, y;
+    bool leftScopeShown, rightScopeShown;
+};
+
+class TriggerTest : public PacketDecoderTest, public ::testing::WithParamInterface<TriggerCase> {};
+
+TEST_P(TriggerTest, MapsZeroTo1023OntoMinusOneToOne) {
+    const TriggerCase& c = GetParam();
+    rig.packet(report({0, 0, c.lowL, c.highL, c.lowR, c.highR}));
+    const VHIDPoint p = rig.pad().pointerPosition(2);
+    EXPECT_NEAR(p.x, c.x, 1e-6);
+    EXPECT_NEAR(p.y, c.y, 1e-6);
+    EXPECT_EQ(rig.frontEnd->leftScopeButton.hidden, !c.leftScopeShown);
+    EXPECT_EQ(rig.frontEnd->rightScopeButton.hidden, !c.rightScopeShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Triggers, TriggerTest,
+    ::testing::Values(TriggerCase{0, 0, 0, 0, -1, 1, false, false},
+                      TriggerCase{0xFF, 0x03, 0, 0, 1, 1, true, false},
+                      TriggerCase{0xFF, 0x00, 0, 0, 255 / 511.5 - 1, 1, false, false},
+                      TriggerCase{0x00, 0x01, 0, 0, 256 / 511.5 - 1, 1, true, false},
+                      TriggerCase{0, 0, 0xFF, 0x03, -1, -1, false, true},
+                      TriggerCase{0xFF, 0x03, 0xFF, 0x03, 1, -1, true, true}));
+
+TEST_F(PacketDecoderTest, TriggerValuesAreRoundedToSinglePrecision) {
+    rig.packet(report({0, 0, 100, 0, 200, 0}));
+    const VHIDPoint p = rig.pad().pointerPosition(2);
+    EXPECT_EQ(p.x, static_cast<double>(static_cast<float>(100 / 511.5 - 1.0)));
+    EXPECT_EQ(p.y, -static_cast<double>(static_cast<float>(200 / 511.5 - 1.0)));
+}
+
+struct InversionCase {
+    int leftX, leftY, rightX, rightY;
+};
+
+class InversionTest : public PacketDecoderTest,
+                      public ::testing::WithParamInterface<InversionCase> {};
+
+TEST_P(InversionTest, FactorsApplyToTheNextReport) {
+    const InversionCase& c = GetParam();
+    auto bytes = withInt16(withInt16(report(), 10, 20000), 12, -15000);
+    bytes = withInt16(withInt16(bytes, 14, -25000), 16, 30000);
+    rig.packet(bytes);
+    const VHIDPoint left = rig.pad().pointerPosition(1);
+    const VHIDPoint right = rig.pad().pointerPosition(0);
+
+    rig.frontEnd->leftX = c.leftX;
+    rig.frontEnd->leftY = c.leftY;
+    rig.frontEnd->rightX = c.rightX;
+    rig.frontEnd->rightY = c.rightY;
+    rig.packet(bytes);
+
+    EXPECT_EQ(rig.pad().pointerPosition(1), (VHIDPoint{c.leftX * left.x, c.leftY * left.y}));
+    EXPECT_EQ(rig.pad().pointerPosition(0), (VHIDPoint{c.rightX * right.x, c.rightY * right.y}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Axes, InversionTest,
+                         ::testing::Values(InversionCase{1, 1, 1, 1}, InversionCase{1, -1, 1, 1},
+                                           InversionCase{-1, 1, 1, 1}, InversionCase{1, 1, -1, 1},
+                                           InversionCase{1, 1, 1, -1},
+                                           InversionCase{-1, -1, -1, -1}));
+
+TEST_F(PacketDecoderTest, InversionLeavesTheTraceAlone) {
+    rig.frontEnd->leftY = -1;
+    rig.trace.mark();
+    rig.packet(withInt16(report(), 12, 32767));
+    EXPECT_THAT(rig.trace.sinceMark(),
+                ::testing::HasSubstr("_LS normalized X:0.000000, Y:1.000000"));
+    EXPECT_NEAR(rig.pad().pointerPosition(1).y, -1.0, 1e-6);
+}
+
+TEST_F(PacketDecoderTest, EliteReportDecodesLikeItsFirst18Bytes) {
+    auto shortReport = report(
+        {0x51, 0xA2, 0x34, 0x02, 0x99, 0x01, 0x00, 0x90, 0x00, 0x30, 0x11, 0xD0, 0x00, 0x70});
+    std::vector<std::uint8_t> elite = shortReport;
+    for (int i = 18; i < 33; ++i) elite.push_back(static_cast<std::uint8_t>(0xA0 + i));
+
+    DriverRig other;
+    other.launch();
+    rig.packet(shortReport);
+    other.packet(elite);
+
+    EXPECT_EQ(rig.gamepad->reports.back(), other.gamepad->reports.back());
+    EXPECT_EQ(rig.gamepad->reports, other.gamepad->reports);
+    EXPECT_THAT(other.notifications.names(), ElementsAre("deviceConnected"));
+    const std::string trace = other.trace.text();
+    EXPECT_THAT(trace, ::testing::HasSubstr("INPUT ELITE 00 00 00 00 51 a2"));
+    EXPECT_THAT(trace, ::testing::HasSubstr("bf c0 \n\t_BTN (5)"));
+}
+
+// Packet kinds by length, starting from "not connected".
+struct LengthCase {
+    std::size_t length;
+    std::vector<std::string> notifications;
+    bool connectedAfter;
+    bool resends;
+    const char* traceStart;
+};
+
+class PacketLengthTest : public ::testing::TestWithParam<LengthCase> {};
+
+TEST_P(PacketLengthTest, LengthAloneDecidesTheKind) {
+    const LengthCase& c = GetParam();
+    DriverRig rig;
+    rig.launchAndStart();
+    rig.bus.clearRecords();
+    rig.notifications.clear();
+    rig.trace.mark();
+    const std::size_t reportsBefore = rig.gamepad->reports.size();
+
+    std::vector<std::uint8_t> bytes(c.length);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(0xF0 + i);
+    rig.packet(bytes);
+
+    EXPECT_EQ(rig.notifications.names(), c.notifications);
+    EXPECT_EQ(rig.controller->m_Connected, c.connectedAfter);
+    EXPECT_EQ(rig.bus.written().size(), c.resends ? 12u : 0u);
+    EXPECT_THAT(rig.trace.sinceMark(), ::testing::StartsWith(c.traceStart));
+    if (c.length != 18 && c.length != 33) {
+        EXPECT_EQ(rig.gamepad->reports.size(), reportsBefore);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, PacketLengthTest,
+    ::testing::Values(LengthCase{0, {}, false, false, "\nUNKNOWN - length: 0\n\n"},
+                      LengthCase{6, {}, false, false, "SYSTEM f0 f1 f2 f3 f4 f5 \n"},
+                      LengthCase{8,
+                                 {"deviceConnected", "deviceConnected"},
+                                 true,
+                                 false,
+                                 "\nUNKNOWN - length: 8\nf0 f1 f2 f3 f4 f5 f6 f7 \n"},
+                      LengthCase{18, {"deviceConnected"}, true, false, "INPUT f0 f1"},
+                      LengthCase{33, {"deviceConnected"}, true, false, "INPUT ELITE f0 f1"},
+                      LengthCase{32, {}, false, true, "\nUNKNOWN - length: 32\nUNKNOWN\nf0 f1 f2"},
+                      LengthCase{64, {}, false, true, "\nUNKNOWN - length: 64\nUNKNOWN\nf0 f1 f2"},
+                      LengthCase{
+                          1, {"deviceConnected"}, true, false, "\nUNKNOWN - length: 1\nf0 \n"},
+                      LengthCase{17, {"deviceConnected"}, true, false, "\nUNKNOWN - length: 17\n"},
+                      LengthCase{63, {"deviceConnected"}, true, false, "\nUNKNOWN - length: 63\n"}),
+    [](const auto& info) { return "Length" + std::to_string(info.param.length); });
+
+TEST_F(PacketDecoderTest, ResendWritesPackets2To13WithoutAClosingNewline) {
+    DriverRig started;
+    started.launchAndStart();
+    const auto firstStart = started.bus.written();
+    started.bus.clearRecords();
+    started.trace.mark();
+    started.packet(std::vector<std::uint8_t>(32, 0xAB));
+
+    ASSERT_EQ(started.bus.written().size(), 12u);
+    for (std::size_t i = 0; i < 12; ++i) {
+        EXPECT_EQ(started.bus.written()[i].bytes, firstStart[i + 1].bytes) << "packet " << i + 2;
+    }
+    const std::string trace = started.trace.sinceMark();
+    EXPECT_EQ(trace.substr(trace.size() - 3), "ab ");
+}
+
+TEST_F(PacketDecoderTest, WhileConnected32BytesCountAsLifeAnd64RunTheTiming) {
+    rig.packet(report());
+    rig.notifications.clear();
+
+    rig.packet(std::vector<std::uint8_t>(32, 1));
+    EXPECT_THAT(rig.notifications.names(), ElementsAre("deviceConnected"));
+
+    rig.notifications.clear();
+    rig.packet(std::vector<std::uint8_t>(64, 2));  // first timing event: only remembered
+    EXPECT_THAT(rig.notifications.names(), IsEmpty());
+    rig.clock.advance(std::chrono::milliseconds(1000));
+    rig.packet(std::vector<std::uint8_t>(64, 2));
+    EXPECT_THAT(rig.notifications.names(), ElementsAre("connecting"));
+    EXPECT_TRUE(rig.controller->m_Connected);
+}
+
+TEST_F(PacketDecoderTest, SystemPacketChangesNothing) {
+    rig.packet(report({0x10}));
+    const auto reports = rig.gamepad->reports.size();
+    rig.notifications.clear();
+    rig.packet({0x03, 0x20, 0x00, 0x01, 0xFF, 0xFF});
+    EXPECT_THAT(rig.notifications.names(), IsEmpty());
+    EXPECT_EQ(rig.gamepad->reports.size(), reports);
+    EXPECT_TRUE(rig.pad().buttonPressed(0));
+}
+
+struct TimingCase {
+    double secondsBetween;
+    const char* posted;
+    bool connectedAfter;
+};
+
+class DisconnectTimingTest : public PacketDecoderTest,
+                             public ::testing::WithParamInterface<TimingCase> {};
+
+TEST_P(DisconnectTimingTest, SecondEmptyReadDecidesByTheTimeBetween) {
+    const TimingCase& c = GetParam();
+    rig.packet({});
+    EXPECT_THAT(rig.notifications.names(), IsEmpty());  // the first one only remembers
+
+    rig.controller->m_Connected = true;
+    rig.clock.advance(std::chrono::duration<double>(c.secondsBetween));
+    rig.packet({});
+    EXPECT_THAT(rig.notifications.names(), ElementsAre(c.posted));
+    EXPECT_EQ(rig.controller->m_Connected, c.connectedAfter);
+    EXPECT_EQ(rig.controller->m_TimingDate, rig.clock.now());
+}
+
+INSTANTIATE_TEST_SUITE_P(Intervals, DisconnectTimingTest,
+                         ::testing::Values(TimingCase{1.0, "connecting", true},
+                                           TimingCase{0.51, "connecting", true},
+                                           TimingCase{1.99, "connecting", true},
+                                           TimingCase{0.3, "deviceRemoved", false},
+                                           TimingCase{0.5, "deviceRemoved", false},
+                                           TimingCase{2.0, "deviceRemoved", false},
+                                           TimingCase{3.0, "deviceRemoved", false}));
+
+TEST_F(PacketDecoderTest, WithoutAFrontEndOnlyTheTraceIsWritten) {
+    rig.frontEnd.reset();
+    rig.trace.mark();
+    rig.packet(report({0x10}));
+    EXPECT_THAT(rig.trace.sinceMark(), ::testing::HasSubstr("A=1"));
+    EXPECT_TRUE(rig.gamepad->reports.empty());
+}
+
+}  // namespace
+}  // namespace garvish::test

@@ -1,0 +1,78 @@
+#include "platform/linux/uhid_brindle_device.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <linux/uhid.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "foundation/manual_run_loop.h"
+#include "temp_dir.h"
+
+namespace garvish {
+namespace {
+
+// /dev/uhid takes one struct uhid_event per write; a plain file stands in for it here, so
+// the events can be read back.
+std::vector<uhid_event> eventsIn(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uhid_event> events(bytes.size() / sizeof(uhid_event));
+    std::memcpy(events.data(), bytes.data(), events.size() * sizeof(uhid_event));
+    return events;
+}
+
+TEST(UhidBrindleDevice, CreatesSendsStatesAndDestroys) {
+    TempDir dir;
+    const auto file = dir.path() / "uhid";
+    std::ofstream(file).close();
+    ManualRunLoop loop;
+    const std::vector<std::uint8_t> descriptor = {0x05, 0x01, 0x09, 0x05, 0xA1, 0x01, 0xC0};
+    Error error;
+    auto device =
+        UhidBrindleDevice::create(loop, descriptor, "XBox One Controller", &error, file.c_str());
+    ASSERT_NE(device, nullptr) << error.localizedDescription;
+    EXPECT_EQ(loop.watchCount(), 1u);
+    device->updateHIDState({0x01, 0x02, 0x03});
+    device.reset();
+    EXPECT_EQ(loop.watchCount(), 0u);
+
+    const auto events = eventsIn(file);
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].type, UHID_CREATE2);
+    const auto& create = events[0].u.create2;
+    EXPECT_STREQ(reinterpret_cast<const char*>(create.name), "XBox One Controller");
+    EXPECT_EQ(create.rd_size, descriptor.size());
+    EXPECT_EQ(std::vector<std::uint8_t>(create.rd_data, create.rd_data + create.rd_size),
+              descriptor);
+    EXPECT_EQ(create.bus, kVirtualGamepadBus);
+    EXPECT_EQ(create.vendor, kVirtualGamepadVendorId);
+    EXPECT_EQ(create.product, kVirtualGamepadProductId);
+    EXPECT_FALSE(create.vendor == 0x045E && create.product == 0x02D1);
+
+    EXPECT_EQ(events[1].type, UHID_INPUT2);
+    EXPECT_EQ(events[1].u.input2.size, 3);
+    EXPECT_EQ(events[1].u.input2.data[2], 0x03);
+    EXPECT_EQ(events[2].type, UHID_DESTROY);
+}
+
+TEST(UhidBrindleDevice, FailuresComeBackAsErrors) {
+    ManualRunLoop loop;
+    Error error;
+    EXPECT_EQ(UhidBrindleDevice::create(loop, {0x05, 0x01}, "pad", &error, "/nonexistent/uhid"),
+              nullptr);
+    EXPECT_EQ(error.code, ENOENT);
+
+    TempDir dir;
+    const auto file = dir.path() / "uhid";
+    std::ofstream(file).close();
+    EXPECT_EQ(UhidBrindleDevice::create(loop, {}, "pad", &error, file.c_str()), nullptr);
+    EXPECT_EQ(error.code, EINVAL);
+    EXPECT_EQ(loop.watchCount(), 0u);
+}
+
+}  // namespace
+}  // namespace garvish
