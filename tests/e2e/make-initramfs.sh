@@ -37,6 +37,9 @@ copy_program() {  # copy_program PATH NAME: into /usr/bin, with its libraries
 
 copy_file /bin/busybox /usr/bin/busybox
 copy_program "$(command -v evtest)" evtest
+# evtest's output is block-buffered in a file; stdbuf makes it line-buffered.
+copy_program "$(command -v stdbuf)" stdbuf
+copy_file /usr/libexec/coreutils/libstdbuf.so
 udevadm=$(command -v udevadm || echo /bin/udevadm)
 copy_program "$udevadm" udevadm
 ln -s udevadm "$root/usr/bin/systemd-udevd"

@@ -27,7 +27,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -125,31 +124,97 @@ int runAs(int argc, char** argv) {
     return 127;
 }
 
+
+// The pad and its script: the state the commands act on.
+class Session {
+public:
+    // Runs one command line; false for "quit".
+    bool runCommand(const std::string& line);
+
+    PadServer* server() { return server_.get(); }
+    std::chrono::milliseconds pace() const { return pace_; }
+
+private:
+    std::unique_ptr<PadServer> server_;
+    std::chrono::milliseconds pace_{0};
+    uint8_t sequence_ = 0;
+};
+
+bool Session::runCommand(const std::string& line) {
+    std::istringstream words(line);
+    std::string command;
+    words >> command;
+    if (command.empty() || command[0] == '#') return true;
+    if (command == "attach") {
+        if (server_ && server_->connected()) {
+            logLine("attach-failed: already attached");
+            return true;
+        }
+        server_ = attach();
+    } else if (command == "detach") {
+        if (!writeSysfs(std::string(kVhciDir) + "/detach", std::to_string(kPort)))
+            logLine(std::string("detach-failed: ") + std::strerror(errno));
+        server_.reset();
+        logLine("detached");
+    } else if (command == "read") {
+        if (server_) server_->queueRead(parseHex(words));
+    } else if (command == "pace") {
+        int ms = 0;
+        words >> ms;
+        pace_ = std::chrono::milliseconds(ms);
+    } else if (command == "presses") {
+        int count = 0;
+        words >> count;
+        for (int i = 0; i < count && server_; ++i)
+            server_->queueRead(inputReport(sequence_++, i % 2 == 0, 0));
+    } else if (command == "hostile") {
+        unsigned seed = 0;
+        int rounds = 0;
+        words >> seed >> rounds;
+        std::mt19937 generator(seed);
+        std::vector<int> lengths(64);
+        for (int i = 0; i < 64; ++i) lengths[i] = i + 1;
+        for (int round = 0; round < rounds && server_; ++round) {
+            std::shuffle(lengths.begin(), lengths.end(), generator);
+            for (int length : lengths) {
+                std::vector<uint8_t> bytes(static_cast<std::size_t>(length));
+                for (auto& b : bytes) b = static_cast<uint8_t>(generator());
+                server_->queueRead(std::move(bytes));
+            }
+        }
+    } else if (command == "quit") {
+        return false;
+    } else {
+        logLine("unknown-command " + command);
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::string(argv[1]) == "run-as") return runAs(argc, argv);
     if (const char* dir = std::getenv("GARVISH_E2E_VHCI")) kVhciDir = dir;
 
-    std::unique_ptr<PadServer> server;
-    std::chrono::milliseconds pace{0};
+    Session session;
     auto lastRead = std::chrono::steady_clock::now() - std::chrono::hours(1);
-    uint8_t sequence = 0;
     bool wasQueued = false;
-    std::string line;
+    std::string pendingInput;
 
     for (;;) {
+        PadServer* server = session.server();
         // Deliver what can be delivered, no faster than the pace.
         int timeoutMs = -1;
         if (server && server->canSendRead()) {
-            auto due = lastRead + pace;
+            auto due = lastRead + session.pace();
             auto now = std::chrono::steady_clock::now();
             if (now >= due) {
                 server->sendQueuedRead();
                 lastRead = now;
                 continue;
             }
-            timeoutMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count()) + 1;
+            timeoutMs =
+                int(std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count()) + 1;
         }
         if (wasQueued && server && server->queuedReads() == 0) logLine("drained");
         wasQueued = server && server->queuedReads() > 0;
@@ -158,55 +223,19 @@ int main(int argc, char** argv) {
         int ready = ::poll(fds, 2, timeoutMs);
         if (ready < 0 && errno != EINTR) return 1;
         if (ready <= 0) continue;
-        if (fds[1].revents) {
-            if (!server->handleOneRequest()) logLine("disconnected");
-        }
+        if (fds[1].revents && !server->handleOneRequest()) logLine("disconnected");
         if (!fds[0].revents) continue;
-        if (!std::getline(std::cin, line)) break;
 
-        std::istringstream words(line);
-        std::string command;
-        words >> command;
-        if (command.empty() || command[0] == '#') continue;
-        if (command == "attach") {
-            if (server && server->connected()) { logLine("attach-failed: already attached"); continue; }
-            server = attach();
-        } else if (command == "detach") {
-            if (!writeSysfs(std::string(kVhciDir) + "/detach", std::to_string(kPort)))
-                logLine(std::string("detach-failed: ") + std::strerror(errno));
-            if (server) server->disconnect();
-            server.reset();
-            logLine("detached");
-        } else if (command == "read") {
-            if (server) server->queueRead(parseHex(words));
-        } else if (command == "pace") {
-            int ms = 0;
-            words >> ms;
-            pace = std::chrono::milliseconds(ms);
-        } else if (command == "presses") {
-            int count = 0;
-            words >> count;
-            for (int i = 0; i < count && server; ++i)
-                server->queueRead(inputReport(sequence++, i % 2 == 0, 0));
-        } else if (command == "hostile") {
-            unsigned seed = 0;
-            int rounds = 0;
-            words >> seed >> rounds;
-            std::mt19937 generator(seed);
-            std::vector<int> lengths(64);
-            for (int i = 0; i < 64; ++i) lengths[i] = i + 1;
-            for (int round = 0; round < rounds && server; ++round) {
-                std::shuffle(lengths.begin(), lengths.end(), generator);
-                for (int length : lengths) {
-                    std::vector<uint8_t> bytes(static_cast<std::size_t>(length));
-                    for (auto& b : bytes) b = static_cast<uint8_t>(generator());
-                    server->queueRead(std::move(bytes));
-                }
-            }
-        } else if (command == "quit") {
-            break;
-        } else {
-            logLine("unknown-command " + command);
+        // Plain reads: a buffered stream could keep lines that poll would never report.
+        char chunk[4096];
+        ssize_t n = ::read(0, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        pendingInput.append(chunk, std::size_t(n));
+        for (std::size_t end; (end = pendingInput.find('\n')) != std::string::npos;) {
+            std::string line = pendingInput.substr(0, end);
+            pendingInput.erase(0, end + 1);
+            if (!session.runCommand(line)) return 0;
         }
     }
     return 0;

@@ -5,31 +5,25 @@ PAD_PID=
 GARVISH_PID=
 EVTEST_PID=
 
-note() { echo "@@NOTE $*" > "$RESULTS"; }
+note() { echo "@@NOTE $*" > "$RESULTS"; echo "@@NOTE $*"; }
 
-# Each scenario function sets FAILED to a reason, or SKIPPED; a scenario runs in a
-# subshell so that what it starts cannot outlive it.
+# Each scenario function sets FAILED to a reason (the first one counts), or SKIPPED.
 fail() { [ -n "${FAILED:-}" ] || FAILED="$*"; echo "FAIL: $*"; }
 
+# run_scenario NAME: runs it with a time limit; its output goes to /tmp/NAME/scenario.log
+# and to the console, so that the console shows where a scenario hangs.
+SCENARIO_SECONDS=180
 run_scenario() {
     name=$1
     dir=/tmp/$name
     mkdir -p "$dir"
     echo "==== scenario $name"
-    (
-        FAILED=
-        SKIPPED=
-        . "/e2e/scenario_$name.sh"
-        "scenario_$name" "$dir"
-        cleanup
-        if [ -n "$SKIPPED" ]; then
-            echo "@@RESULT $name SKIP $SKIPPED" > "$RESULTS"
-        elif [ -n "$FAILED" ]; then
-            echo "@@RESULT $name FAIL $FAILED" > "$RESULTS"
-        else
-            echo "@@RESULT $name PASS" > "$RESULTS"
-        fi
-    ) > "$dir/scenario.log" 2>&1
+    timeout "$SCENARIO_SECONDS" sh -x /e2e/run-one.sh "$name" "$dir" 2>&1 |
+        tee "$dir/scenario.log" > /dev/console
+    grep -q "^@@RESULT $name " "$dir/scenario.log" 2>/dev/null ||
+        echo "@@RESULT $name FAIL did not finish within $SCENARIO_SECONDS s" > "$RESULTS"
+    # Whatever it left running must not disturb the next one.
+    for pid in $(pidof garvish garvish-e2e-pad evtest); do kill -KILL "$pid"; done 2>/dev/null
     # The scenario's own log and the end of every file it left, for the report.
     for f in "$dir"/*; do
         [ -f "$f" ] || continue
@@ -131,15 +125,14 @@ garvish_gone() {  # exited, or a zombie waiting for us
 
 # evtest_start NODE FILE / evtest_stop: a real evdev client records what the node sends.
 evtest_start() {
-    evtest "$1" > "$2" 2>&1 &
+    stdbuf -oL evtest "$1" > "$2" 2>&1 &
     EVTEST_PID=$!
-    # Its output is buffered until it exits: wait until it holds the node open instead.
-    wait_until 10 holds_open "$EVTEST_PID" "$1" || fail "evtest did not open $1"
+    wait_until 10 grep -q "^Testing" "$2" || fail "evtest did not open $1"
 }
-holds_open() { ls -l "/proc/$1/fd" 2>/dev/null | grep -q "$2\$"; }
 evtest_stop() {
     [ -n "$EVTEST_PID" ] || return 0
-    kill -INT "$EVTEST_PID" 2>/dev/null
+    # It only notices SIGINT at its next event; its lines are already written.
+    kill -KILL "$EVTEST_PID" 2>/dev/null
     wait "$EVTEST_PID" 2>/dev/null
     EVTEST_PID=
 }
