@@ -2,6 +2,7 @@
 // Only the length of a read decides what it is; the packet header is not examined.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "driver/xbox_one_controller.h"
 #include "driver/zuzoroz_oderez.h"
@@ -92,6 +93,60 @@ std::int16_t readInt16(const std::uint8_t* bytes) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8)));
 }
 
+// printf's %d and %x for the trace lines without printf's cost; the text of one report
+// fits the buffer many times over.
+class TraceText {
+public:
+    TraceText& text(const char* s) {
+        const std::size_t n = std::strlen(s);
+        if (n <= room()) {
+            std::memcpy(buffer_ + size_, s, n);
+            size_ += n;
+        }
+        return *this;
+    }
+    TraceText& number(int value) {
+        char digits[12];
+        std::size_t n = 0;
+        unsigned magnitude =
+            value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+        do {
+            digits[n++] = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude > 0);
+        if (value < 0) digits[n++] = '-';
+        return reversed(digits, n);
+    }
+    TraceText& hex(unsigned value) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        char digits[8];
+        std::size_t n = 0;
+        do {
+            digits[n++] = kHex[value & 0x0F];
+            value >>= 4;
+        } while (value > 0);
+        return reversed(digits, n);
+    }
+    TraceText& printf(const char* format, double a, double b) {
+        const int n = std::snprintf(buffer_ + size_, room() + 1, format, a, b);
+        if (n > 0) size_ += std::min(static_cast<std::size_t>(n), room());
+        return *this;
+    }
+    void writeTo(std::FILE* out) const { std::fwrite(buffer_, 1, size_, out); }
+
+private:
+    std::size_t room() const { return sizeof buffer_ - 1 - size_; }
+    TraceText& reversed(const char* digits, std::size_t n) {
+        if (n > room()) return *this;
+        for (std::size_t i = 0; i < n; ++i) buffer_[size_ + i] = digits[n - 1 - i];
+        size_ += n;
+        return *this;
+    }
+
+    char buffer_[1024];
+    std::size_t size_ = 0;
+};
+
 }  // namespace
 
 DeadzoneResult applyRadialDeadzone(int x, int y, int deadZone) {
@@ -143,52 +198,63 @@ void handlePacket(XboxOneController& c, const std::uint8_t* bytes, std::uint64_t
 }
 
 void decodeInputReport(XboxOneController& c, const std::uint8_t* bytes) {
-    std::FILE* trace = c.trace();
     ZuzorozOderez* f = c.frontEnd();
     using Z = ZuzorozOderez;
     const std::uint8_t b4 = bytes[4];
     const std::uint8_t b5 = bytes[5];
+    // The trace lines are gathered and written once: this runs for every report.
+    TraceText t;
 
     setDigital(f, 0, bit(b4, 4), &Z::aButton);
     setDigital(f, 1, bit(b4, 5), &Z::bButton);
     setDigital(f, 2, bit(b4, 6), &Z::xButton);
     setDigital(f, 3, bit(b4, 7), &Z::yButton);
-    std::fprintf(trace, "\t_BTN (%x) X=%d, Y=%d, B=%d, A=%d\n", b4 >> 4, bit(b4, 6), bit(b4, 7),
-                 bit(b4, 5), bit(b4, 4));
+    // "\t_BTN (%x) X=%d, Y=%d, B=%d, A=%d\n"
+    t.text("\t_BTN (").hex(b4 >> 4).text(") X=").number(bit(b4, 6)).text(", Y=").number(bit(b4, 7));
+    t.text(", B=").number(bit(b4, 5)).text(", A=").number(bit(b4, 4)).text("\n");
 
     setDigital(f, 8, bit(b4, 2), &Z::guideButton);
     setDigital(f, 9, bit(b4, 3), &Z::menuButton);
     // The sync bit goes to index 14, one past the pad's buttons; it has no picture.
     setDigital(f, 14, bit(b4, 0), nullptr);
-    std::fprintf(trace, "\t_MENU (%x) SELECT=%d, START=%d, SYNC=%d\n", b4 & 0x0F, bit(b4, 3),
-                 bit(b4, 2), bit(b4, 0));
+    // "\t_MENU (%x) SELECT=%d, START=%d, SYNC=%d\n"
+    t.text("\t_MENU (").hex(b4 & 0x0F).text(") SELECT=").number(bit(b4, 3));
+    t.text(", START=").number(bit(b4, 2)).text(", SYNC=").number(bit(b4, 0)).text("\n");
 
     setDigital(f, 12, bit(b5, 4), &Z::leftTriggerButton);
     setDigital(f, 13, bit(b5, 5), &Z::rightTriggerButton);
-    std::fprintf(trace, "\t_TRIG (%x) LB=%d, RB=%d\n", b5 >> 4, bit(b5, 4), bit(b5, 5));
+    // "\t_TRIG (%x) LB=%d, RB=%d\n"
+    t.text("\t_TRIG (").hex(b5 >> 4).text(") LB=").number(bit(b5, 4)).text(", RB=");
+    t.number(bit(b5, 5)).text("\n");
 
     setDigital(f, 10, bit(b5, 6), &Z::leftStickButton);
     setDigital(f, 11, bit(b5, 7), &Z::rightStickButton);
-    std::fprintf(trace, "\t_JOY (%x) LS=%d, RS=%d\n", b5 >> 4, bit(b5, 6), bit(b5, 7));
+    // "\t_JOY (%x) LS=%d, RS=%d\n"
+    t.text("\t_JOY (").hex(b5 >> 4).text(") LS=").number(bit(b5, 6)).text(", RS=");
+    t.number(bit(b5, 7)).text("\n");
 
     setDigital(f, 4, bit(b5, 0), &Z::dupButton);
     setDigital(f, 5, bit(b5, 1), &Z::ddownButton);
     setDigital(f, 6, bit(b5, 2), &Z::dleftButton);
     setDigital(f, 7, bit(b5, 3), &Z::drightButton);
-    std::fprintf(trace, "\t_DPAD (%x) UP=%d, DOWN=%d, LEFT=%d, RIGHT=%d\n", b5 & 0x0F, bit(b5, 0),
-                 bit(b5, 1), bit(b5, 2), bit(b5, 3));
+    // "\t_DPAD (%x) UP=%d, DOWN=%d, LEFT=%d, RIGHT=%d\n"
+    t.text("\t_DPAD (").hex(b5 & 0x0F).text(") UP=").number(bit(b5, 0)).text(", DOWN=");
+    t.number(bit(b5, 1)).text(", LEFT=").number(bit(b5, 2)).text(", RIGHT=").number(bit(b5, 3));
+    t.text("\n");
 
     // Triggers: 0..1023 onto -1..+1; the picture shows once the trigger is past 255.
     const int left = bytes[6] + 256 * bytes[7];
     setPicture(f, &Z::leftScopeButton, bytes[7] == 0);
-    std::fprintf(trace, "\t_LT state=%d, raw=%d\n", bytes[7], left);
+    // "\t_LT state=%d, raw=%d\n"
+    t.text("\t_LT state=").number(bytes[7]).text(", raw=").number(left).text("\n");
 
     const int right = bytes[8] + 256 * bytes[9];
     setPicture(f, &Z::rightScopeButton, bytes[9] == 0);
     const float triggerX = static_cast<float>(left / kTriggerHalfRange - 1.0);
     const float triggerY = static_cast<float>(right / kTriggerHalfRange - 1.0);
     setPointer(f, 2, static_cast<double>(triggerX), -static_cast<double>(triggerY));
-    std::fprintf(trace, "\t_RT state=%d, raw=%d\n", bytes[9], right);
+    // "\t_RT state=%d, raw=%d\n"
+    t.text("\t_RT state=").number(bytes[9]).text(", raw=").number(right).text("\n");
 
     const DeadzoneResult l =
         applyRadialDeadzone(readInt16(bytes + 10), readInt16(bytes + 12), kLeftStickDeadzone);
@@ -197,8 +263,7 @@ void decodeInputReport(XboxOneController& c, const std::uint8_t* bytes) {
         setPointer(f, 1, static_cast<double>(static_cast<float>(f->leftX) * l.x),
                    static_cast<double>(static_cast<float>(f->leftY) * l.y));
     }
-    std::fprintf(trace, "\t_LS normalized X:%f, Y:%f\n", static_cast<double>(l.x),
-                 static_cast<double>(l.y));
+    t.printf("\t_LS normalized X:%f, Y:%f\n", static_cast<double>(l.x), static_cast<double>(l.y));
 
     const DeadzoneResult r =
         applyRadialDeadzone(readInt16(bytes + 14), readInt16(bytes + 16), kRightStickDeadzone);
@@ -207,9 +272,10 @@ void decodeInputReport(XboxOneController& c, const std::uint8_t* bytes) {
         setPointer(f, 0, static_cast<double>(static_cast<float>(f->rightX) * r.x),
                    static_cast<double>(static_cast<float>(f->rightY) * r.y));
     }
-    std::fprintf(trace, "\t_RS x=%hd, y=%hd, x_dev=%hd, y_dev=%hd\n", static_cast<short>(bytes[14]),
-                 static_cast<short>(bytes[16]), static_cast<short>(bytes[15]),
-                 static_cast<short>(bytes[17]));
+    // "\t_RS x=%hd, y=%hd, x_dev=%hd, y_dev=%hd\n" with single bytes as plain numbers
+    t.text("\t_RS x=").number(bytes[14]).text(", y=").number(bytes[16]).text(", x_dev=");
+    t.number(bytes[15]).text(", y_dev=").number(bytes[17]).text("\n");
+    t.writeTo(c.trace());
 }
 
 }  // namespace garvish
