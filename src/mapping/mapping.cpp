@@ -1,6 +1,7 @@
 #include "mapping/mapping.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 
 #include "foundation/atomic_file.h"
@@ -70,7 +71,7 @@ std::string parserMessage(const nlohmann::json::exception& e) {
 
 // Parses `text` as JSON text whose top level is an object or an array, within the depth
 // limit. Invalid UTF-8 anywhere is a syntax error of the parser.
-std::optional<nlohmann::json> parseJsonText(const std::string& text, std::optional<Error>& error) {
+std::optional<nlohmann::json> parseJsonText(std::string_view text, std::optional<Error>& error) {
     const auto limitDepth = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
         if (depth > static_cast<int>(kMaxMappingFileDepth)) throw NestedTooDeeply{};
         return true;
@@ -123,7 +124,18 @@ std::shared_ptr<GXMapping> GXMapping::mappingWithContentsOfURL(const std::filesy
         error = std::move(file.error);
         return nullptr;
     }
-    const auto value = parseJsonText(file.bytes, error);
+    return mappingWithData(file.bytes, error);
+}
+
+std::shared_ptr<GXMapping> GXMapping::mappingWithData(std::string_view data,
+                                                      std::optional<Error>& error) {
+    if (data.size() > kMaxMappingFileBytes) {
+        error = Error::errorWithDomainCodeDescription(
+            kPosixErrorDomain, EFBIG,
+            "mapping data is larger than " + std::to_string(kMaxMappingFileBytes) + " bytes");
+        return nullptr;
+    }
+    const auto value = parseJsonText(data, error);
     if (!value) return nullptr;
     const auto name = value->is_object() ? value->find("name") : value->end();
     const auto entries = value->is_object() ? value->find("entries") : value->end();

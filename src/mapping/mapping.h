@@ -46,6 +46,9 @@ public:
     // "Garvish", code 0) for JSON that is not a mapping.
     static std::shared_ptr<GXMapping> mappingWithContentsOfURL(const std::filesystem::path& path,
                                                                std::optional<Error>& error);
+    // The same for the contents of a mapping file already in memory (dropped or pasted data).
+    static std::shared_ptr<GXMapping> mappingWithData(std::string_view data,
+                                                      std::optional<Error>& error);
 
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }

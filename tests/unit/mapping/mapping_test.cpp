@@ -306,6 +306,18 @@ TEST(MappingFiles, ThatAreHugeOrDeeplyNestedAreRefusedWithAnError) {
     }
 }
 
+TEST(MappingData, IsReadLikeAFileAndRefusedBeyondTheSizeLimit) {
+    std::optional<Error> error;
+    const auto mapping = GXMapping::mappingWithData(readFile(kFixtures / "racing.garvish"), error);
+    ASSERT_NE(mapping, nullptr);
+    EXPECT_EQ(mapping->name(), "Racing");
+
+    const std::string tooLarge(kMaxMappingFileBytes + 1, ' ');
+    EXPECT_EQ(GXMapping::mappingWithData(tooLarge, error), nullptr);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->code, EFBIG);
+}
+
 TEST(MappingFiles, AFolderIsNotAMappingFile) {
     TempDir dir;
     std::optional<Error> error;

@@ -30,7 +30,9 @@ TEST(OutputRegistry, RebuildsEachKindFromItsOwnFormAsAnEqualOutput) {
         const auto rebuilt = GXOutput::outputWithSerialization(*form);
         ASSERT_NE(rebuilt, nullptr) << form->dump();
         EXPECT_TRUE(rebuilt->isEqual(*output)) << form->dump();
-        EXPECT_EQ(typeid(*rebuilt), typeid(*output)) << form->dump();
+        const GXOutput& rebuiltOutput = *rebuilt;
+        const GXOutput& original = *output;
+        EXPECT_EQ(typeid(rebuiltOutput), typeid(original)) << form->dump();
     }
 }
 
