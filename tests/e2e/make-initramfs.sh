@@ -14,6 +14,7 @@ moddir="$kernel/root/lib/modules/$version"
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/garvish-e2e-root.XXXXXX")
 trap 'rm -rf "$root"' EXIT
+chmod 0755 "$root"  # the unprivileged user of the no-rights scenario must reach /usr/bin
 
 # Debian's merged /usr: the library paths ldd prints resolve through these links.
 mkdir -p "$root/usr/bin" "$root/usr/sbin" "$root/usr/lib" "$root/usr/lib64" \
@@ -74,7 +75,7 @@ write_module_list "$root/e2e/modules.list" usbip-core vhci-hcd uhid uinput evdev
 # The kernel's own driver of the same pad, loaded only for the comparison at the very end.
 write_module_list "$root/e2e/modules-xpad.list" xpad
 
-cp "$here"/vm/*.sh "$root/e2e/"
+cp "$here"/vm/*.sh "$here"/vm/*.awk "$root/e2e/"
 cp "$here/vm/init" "$root/init"
 cp "$here/vm/startup-packets.txt" "$root/e2e/"
 chmod +x "$root/init"

@@ -1,7 +1,7 @@
-# Reads evtest's output for the gamepad scenario. The first report's events come before
-# split_time, the second's after it. Button 0 (A) is the lowest key code; the left stick's x
-# is the axis whose value matches the dead-zone rescaling; the left trigger's axis reaches
-# its maximum.
+# Reads evtest's output for the gamepad scenario, which starts from a report at rest. The
+# first report's events come before split_time, the second's after it. Button 0 (A) is the
+# lowest key code; the left stick's x is the axis whose value matches the dead-zone
+# rescaling; the left trigger's axis goes from its minimum to its maximum. Nothing else moves.
 function fail(why) { print why; failed = 1; exit 1 }
 function near(a, b) { return a - b <= 2 && b - a <= 2 }
 /^  Event type 1 / { section = "key"; next }

@@ -25,10 +25,11 @@ run_scenario() {
     # Whatever it left running must not disturb the next one.
     for pid in $(pidof garvish garvish-e2e-pad evtest); do kill -KILL "$pid"; done 2>/dev/null
     # The scenario's own log and the end of every file it left, for the report.
+    # (The shell's trace of the scenario stays on the console.)
     for f in "$dir"/*; do
         [ -f "$f" ] || continue
         echo "---- $(basename "$f")"
-        tail -n 80 "$f"
+        grep -v '^+ ' "$f" | tail -n 80
     done | sed "s|^|@@LOG $name |" > "$RESULTS"
 }
 

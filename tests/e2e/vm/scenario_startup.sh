@@ -12,4 +12,8 @@ scenario_startup() {
     fi
     garvish_alive || fail "garvish exited"
     grep -q "device is connected" "$d/garvish.out" || fail "no \"device is connected\" trace"
+    # Reported, not asserted here: how the driver stops while its read is outstanding.
+    started=$(date +%s)
+    garvish_stop
+    note "garvish after SIGTERM with its read outstanding: status $GARVISH_STATUS after $(($(date +%s) - started)) s (124: killed after 10 s)"
 }
