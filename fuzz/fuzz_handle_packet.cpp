@@ -20,6 +20,12 @@ namespace {
 
 using namespace garvish;
 
+// Keeps nothing, so that a run frees all it allocates and the leak check stays quiet.
+class DiscardingLogSink final : public LogSink {
+public:
+    void write(LogLevel, std::string_view) override {}
+};
+
 class DiscardingBrindleDevice final : public BrindleDevice {
 public:
     void updateHIDState(const std::vector<std::uint8_t>&) override {}
@@ -27,7 +33,7 @@ public:
 
 std::FILE* discardStream() {
     static std::FILE* stream = [] {
-        setLogSink(std::make_shared<RecordingLogSink>());
+        setLogSink(std::make_shared<DiscardingLogSink>());
         return std::fopen("/dev/null", "w");
     }();
     return stream;
