@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "driver_host.h"
+#include "headless_mapper.h"
 #include "foundation/epoll_run_loop.h"
 #include "foundation/user_defaults.h"
 #include "stop_signals.h"
@@ -11,17 +12,24 @@ namespace {
 
 void printUsage(std::FILE* to) {
     std::fprintf(to,
-                 "usage: garvish [--help]\n"
+                 "usage: garvish [--headless] [--help]\n"
                  "Drives a wired Xbox One controller and publishes it as the game pad\n"
                  "\"XBox One Controller\". The packet trace goes to standard output; stop\n"
-                 "with Ctrl-C (SIGINT) or SIGTERM. Settings: %s\n",
+                 "with Ctrl-C (SIGINT) or SIGTERM. With --headless it also runs the mapper\n"
+                 "without windows: event simulation on, the mappings from the settings, the\n"
+                 "mapping following the application in front. Settings: %s\n",
                  garvish::JsonFileUserDefaults::defaultPath().c_str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    bool headless = false;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--headless") == 0) {
+            headless = true;
+            continue;
+        }
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             printUsage(stdout);
             return 0;
@@ -38,9 +46,15 @@ int main(int argc, char** argv) {
     garvish::JsonFileUserDefaults defaults(garvish::JsonFileUserDefaults::defaultPath());
     auto driver =
         garvish::DriverHost::create(loop, defaults, garvish::NotificationCenter::defaultCenter());
-    if (!driver) return 1;
-    driver->start();
+    // The mapper works with any game pad, so it runs even when USB cannot be used.
+    if (!driver && !headless) return 1;
+    std::unique_ptr<garvish::HeadlessMapper> mapper;
+    if (headless)
+        mapper = garvish::HeadlessMapper::create(loop, defaults,
+                                                 garvish::NotificationCenter::defaultCenter());
+    if (driver) driver->start();
     loop.run();
+    mapper.reset();
     driver.reset();
     std::fflush(stdout);
     return 0;

@@ -1,0 +1,100 @@
+#include "headless_mapper.h"
+
+#include "foundation/log.h"
+#include "platform/linux/hidraw_device_source.h"
+#include "platform/linux/linux_output_context.h"
+#include "platform/linux/timerfd_frame_clock.h"
+#include "platform/linux/x11_workspace.h"
+
+namespace garvish {
+
+// Without windows, what the engine reports goes to the log.
+class HeadlessMapper::Delegate final : public GXInputControllerDelegate {
+public:
+    void inputControllerDidAddDevice(GXInputController&,
+                                     const std::shared_ptr<GXDevice>& device) override {
+        logf(LogLevel::Info, "Game controller \"%s\" attached as %s.", device->name().c_str(),
+             device->uid().c_str());
+    }
+    void inputControllerDidRemoveDeviceAtIndex(GXInputController&, std::int64_t index) override {
+        logf(LogLevel::Info, "Game controller %lld detached.", static_cast<long long>(index + 1));
+    }
+    void inputControllerDidInput(GXInputController&, const std::shared_ptr<GXInput>&) override {}
+    void inputControllerDidStartHID(GXInputController&) override {}
+    void inputControllerDidStopHID(GXInputController&) override {}
+    void inputControllerDidError(GXInputController&, const Error& error) override {
+        logf(LogLevel::Error, "%s (%s %d)", error.localizedDescription.c_str(),
+             error.domain.c_str(), error.code);
+    }
+};
+
+std::unique_ptr<HeadlessMapper> HeadlessMapper::create(RunLoop& loop, UserDefaults& defaults,
+                                                       NotificationCenter& center) {
+    std::unique_ptr<HeadlessMapper> mapper(new HeadlessMapper());
+
+    // Events go to /dev/uinput; without it they are dropped and the reason is logged.
+    mapper->previousContext_ = setOutputContext(makeLinuxOutputContext());
+
+    GXInputControllerServices services;
+    services.hidSource = std::make_shared<HidrawDeviceSource>(loop);
+    services.frameClock = makeDisplayFrameClock(loop, &services.frameClockError);
+    // A headless process is never the application in front, so values are always run.
+    services.activity = std::make_shared<HeadlessApplicationActivity>();
+    // The settings object belongs to the caller.
+    mapper->defaults_ = std::shared_ptr<UserDefaults>(&defaults, [](UserDefaults*) {});
+    services.defaults = mapper->defaults_;
+    std::shared_ptr<Workspace> workspace = X11Workspace::open(loop);
+    if (!workspace)
+        logInfo("No X display is reachable; the mapping will not follow the application in front.");
+    services.workspace = workspace;
+    services.center = &center;
+
+    mapper->delegate_ = std::make_shared<Delegate>();
+    mapper->engine_ = GXInputController::create(std::move(services));
+    mapper->engine_->setDelegate(mapper->delegate_);
+
+    HeadlessMapper* self = mapper.get();
+    std::weak_ptr<bool> alive = mapper->alive_;
+    mapper->mappingChanged_ = center.addObserver(kMappingChangedNotification, mapper->engine_.get(),
+                                                 [self, alive, &loop](const Notification&) {
+                                                     loop.post([self, alive] {
+                                                         if (!alive.expired())
+                                                             self->rememberSelection();
+                                                     });
+                                                 });
+    mapper->engine_->load();
+    mapper->follower_ =
+        std::make_unique<GXAutomaticMappingSwitch>(mapper->engine_, workspace, center);
+    mapper->engine_->setSimulatingEvents(true);
+    mapper->follower_->chooseForFrontmostApplication();
+    logf(LogLevel::Info, "Mapper running with mapping %s.",
+         mapper->engine_->currentMapping()->name().c_str());
+    return mapper;
+}
+
+HeadlessMapper::~HeadlessMapper() {
+    alive_.reset();
+    follower_.reset();
+    mappingChanged_.reset();
+    if (engine_) {
+        engine_->setSimulatingEvents(false);
+        engine_->stopHid();
+        engine_.reset();
+    }
+    setOutputContext(previousContext_);
+}
+
+// A restart comes back to the mapping the user chose last (by a mapping-switch output), not
+// to one that automatic switching picked for the application in front. The manual mapping is
+// read once the switch is complete: during an automatic choice it changes for a moment.
+void HeadlessMapper::rememberSelection() {
+    if (!engine_) return;
+    const std::int64_t index = engine_->indexOfMapping(engine_->manualMapping().get());
+    if (index == kMappingNotFound) return;
+    if (defaults_->integerForKey(kSelectedDefaultsKey, -1) == index) return;
+    if (auto error = defaults_->setObjectForKey(kSelectedDefaultsKey, index))
+        logf(LogLevel::Error, "Could not save the selected mapping: %s",
+             error->localizedDescription.c_str());
+}
+
+}  // namespace garvish

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/automatic_mapping_switch.h"
+#include "engine/gx_input_controller.h"
+#include "foundation/notification_center.h"
+#include "foundation/run_loop.h"
+#include "foundation/user_defaults.h"
+#include "mapping/output_context.h"
+
+namespace garvish {
+
+// The mapper without windows: event simulation always on, the mapping list and selection
+// from the settings, the mapping following the application in front while an X display is
+// reachable, diagnostics in the system log.
+class HeadlessMapper {
+public:
+    // `defaults` must outlive the mapper.
+    static std::unique_ptr<HeadlessMapper> create(RunLoop& loop, UserDefaults& defaults,
+                                                  NotificationCenter& center);
+    // Stops the HID manager first, releasing whatever is held, while events can still be
+    // posted.
+    ~HeadlessMapper();
+    HeadlessMapper(const HeadlessMapper&) = delete;
+    HeadlessMapper& operator=(const HeadlessMapper&) = delete;
+
+    GXInputController& engine() { return *engine_; }
+
+private:
+    class Delegate;
+    HeadlessMapper() = default;
+    void rememberSelection();
+
+    std::shared_ptr<OutputContext> previousContext_;
+    std::shared_ptr<UserDefaults> defaults_;
+    std::shared_ptr<Delegate> delegate_;
+    std::shared_ptr<GXInputController> engine_;
+    std::unique_ptr<GXAutomaticMappingSwitch> follower_;
+    Observation mappingChanged_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace garvish
