@@ -17,6 +17,15 @@ HIDMatchingCriteria gamepadCriteria() {
             {{"DeviceUsagePage", 1}, {"DeviceUsage", 8}}};
 }
 
+// Stands in when the engine is given no HID source: there are simply no game pads.
+class NoHIDDevices final : public HIDDeviceSource {
+public:
+    std::optional<Error> open(HIDDeviceSourceListener&) override { return std::nullopt; }
+    void close() override {}
+    void startReports(std::uint64_t) override {}
+    void release(std::uint64_t) override {}
+};
+
 }  // namespace
 
 std::shared_ptr<GXInputController> GXInputController::create(GXInputControllerServices services) {
@@ -27,6 +36,7 @@ std::shared_ptr<GXInputController> GXInputController::create(GXInputControllerSe
 
 GXInputController::GXInputController(GXInputControllerServices services)
     : services_(std::move(services)) {
+    if (!services_.hidSource) services_.hidSource = std::make_shared<NoHIDDevices>();
     if (!services_.activity) services_.activity = std::make_shared<HeadlessApplicationActivity>();
     if (!services_.defaults) services_.defaults = std::make_shared<MemoryUserDefaults>();
     if (!services_.center) services_.center = &NotificationCenter::defaultCenter();

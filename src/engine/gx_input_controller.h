@@ -64,7 +64,7 @@ public:
 
 // The system services the engine works with.
 struct GXInputControllerServices {
-    std::shared_ptr<HIDDeviceSource> hidSource;
+    std::shared_ptr<HIDDeviceSource> hidSource;  // none: no game pads at all
     // The frame timer; none when it could not be made, `frameClockError` saying why.
     std::unique_ptr<FrameClock> frameClock;
     std::optional<Error> frameClockError;

@@ -1,0 +1,152 @@
+// The engine's hot paths: one HID value of a bound button to its posted key event, and one
+// display frame with four pointer movers. A frame must not allocate: it runs at the display's
+// refresh rate for as long as a stick is held.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "engine/gx_input_controller.h"
+#include "mapping/output_context.h"
+#include "mapping/output_key_press.h"
+#include "mapping/output_mouse_move.h"
+#include "platform/fake/manual_frame_clock.h"
+
+// Every allocation of this binary is counted, so that a benchmark can report how many of them
+// its loop made.
+namespace {
+std::atomic<std::uint64_t> gAllocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+    return operator new(size, tag);
+}
+// GCC cannot tell that these deletes pair with the news above.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace garvish {
+namespace {
+
+// Records what it is asked to post without growing anything.
+class LastEventPoster final : public EventPoster {
+public:
+    void postKeyboardEvent(const KeyboardEvent& event) override {
+        lastKey = event;
+        ++count;
+    }
+    void postMouseEvent(const MouseEvent& event) override {
+        lastMouse = event;
+        ++count;
+    }
+    void postScrollWheelEvent(const ScrollWheelEvent&) override { ++count; }
+    bool buttonState(std::uint32_t) const override { return false; }
+    std::optional<Point> lastPostedLocation() const override { return lastMouse.location; }
+
+    KeyboardEvent lastKey;
+    MouseEvent lastMouse;
+    std::uint64_t count = 0;
+};
+
+class FixedScreen final : public PointerScreen {
+public:
+    std::variant<Point, Error> mouseLocation() override { return Point{960, 540}; }
+    std::variant<Rect, Error> mainScreenFrame() override { return Rect{{0, 0}, {1920, 1080}}; }
+    std::variant<Rect, Error> desktopFrame() override { return Rect{{0, 0}, {1920, 1080}}; }
+    std::variant<std::uint32_t, Error> pressedMouseButtons() override { return 0u; }
+};
+
+HIDDeviceRef benchPad() {
+    HIDElement button;
+    button.cookie = 1;
+    button.type = HIDElementType::InputButton;
+    button.usagePage = 9;
+    button.usage = 1;
+    button.logicalMax = button.physicalMax = 1;
+    HIDDeviceProperties properties;
+    properties.product = "Bench Pad";
+    properties.vendorId = 1118;
+    properties.productId = 721;
+    return std::make_shared<const HIDDevice>(properties, std::vector<HIDElement>{button});
+}
+
+struct BenchEngine {
+    std::shared_ptr<LastEventPoster> poster = std::make_shared<LastEventPoster>();
+    ScopedOutputContext context{
+        std::make_shared<OutputContext>(poster, std::make_shared<FixedScreen>(), nullptr)};
+    NotificationCenter center;
+    std::shared_ptr<GXInputController> engine;
+
+    BenchEngine() {
+        GXInputControllerServices services;
+        services.frameClock = std::make_unique<ManualFrameClock>();
+        services.center = &center;
+        engine = GXInputController::create(std::move(services));
+        engine->setSimulatingEvents(true);
+    }
+};
+
+void BM_DispatchButtonValue(benchmark::State& state) {
+    BenchEngine bench;
+    const HIDDeviceRef pad = benchPad();
+    bench.engine->HIDManagerDeviceAdded(bench.engine->HIDManager(), pad);
+    bench.engine->currentMapping()->setOutputForUID(std::make_shared<GXOutputKeyPress>(12),
+                                                    "1118:721:1~Button 1");
+    const HIDValue press{pad, pad->elementWithCookie(1), 1};
+    const HIDValue release{pad, pad->elementWithCookie(1), 0};
+    bool down = false;
+    const std::uint64_t before = gAllocations.load();
+    for (auto _ : state) {
+        down = !down;
+        bench.engine->HIDManagerValueChanged(bench.engine->HIDManager(), down ? press : release);
+        benchmark::DoNotOptimize(bench.poster->lastKey);
+    }
+    if (bench.poster->count != static_cast<std::uint64_t>(state.iterations()))
+        state.SkipWithError("a value did not post its key event");
+    state.counters["allocs_per_dispatch"] = benchmark::Counter(
+        static_cast<double>(gAllocations.load() - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_DispatchButtonValue);
+
+void BM_FrameFourMovers(benchmark::State& state) {
+    BenchEngine bench;
+    // Four different movers, engaged far enough never to leave the frame list.
+    for (std::int32_t axis = 0; axis < 4; ++axis) {
+        auto mover = std::make_shared<GXOutputMouseMove>(axis, 1.0f + static_cast<float>(axis));
+        mover->setMagnitude(0.5f);
+        mover->setRunning(true);
+        bench.engine->addRunningOutput(mover);
+    }
+    if (bench.engine->continousOutputs().size() != 4) state.SkipWithError("movers not listed");
+    const std::uint64_t before = gAllocations.load();
+    for (auto _ : state) {
+        bench.engine->updateContinuousOutputs();
+        benchmark::DoNotOptimize(bench.poster->lastMouse);
+    }
+    state.counters["allocs_per_frame"] = benchmark::Counter(
+        static_cast<double>(gAllocations.load() - before), benchmark::Counter::kAvgIterations);
+    if (bench.poster->count != 4 * static_cast<std::uint64_t>(state.iterations()))
+        state.SkipWithError("a frame did not move every pointer mover");
+}
+BENCHMARK(BM_FrameFourMovers);
+
+}  // namespace
+}  // namespace garvish
