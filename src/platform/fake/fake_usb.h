@@ -116,13 +116,13 @@ public:
                                                             std::uint16_t productId,
                                                             Callback callback) override {
         if (failArrivalRegistration) return nullptr;
-        return addWatch(state_->arrivals, vendorId, productId, std::move(callback));
+        return addWatch(true, vendorId, productId, std::move(callback));
     }
     std::unique_ptr<UsbNotification> addRemovalNotification(std::uint16_t vendorId,
                                                             std::uint16_t productId,
                                                             Callback callback) override {
         if (failRemovalRegistration) return nullptr;
-        return addWatch(state_->removals, vendorId, productId, std::move(callback));
+        return addWatch(false, vendorId, productId, std::move(callback));
     }
 
 private:
@@ -148,16 +148,19 @@ private:
         std::deque<PendingRead> reads;
         std::vector<Watch> arrivals, removals;
     };
+    // Holds the bus's state, so that it may outlive the bus.
     class Registration final : public UsbNotification {
     public:
-        Registration(std::vector<Watch>& list, std::shared_ptr<Callback> cb)
-            : list_(list), callback_(std::move(cb)) {}
+        Registration(std::shared_ptr<State> state, bool arrival, std::shared_ptr<Callback> cb)
+            : state_(std::move(state)), arrival_(arrival), callback_(std::move(cb)) {}
         ~Registration() override {
-            std::erase_if(list_, [this](const Watch& w) { return w.callback == callback_; });
+            auto& list = arrival_ ? state_->arrivals : state_->removals;
+            std::erase_if(list, [this](const Watch& w) { return w.callback == callback_; });
         }
 
     private:
-        std::vector<Watch>& list_;
+        std::shared_ptr<State> state_;
+        bool arrival_;
         std::shared_ptr<Callback> callback_;
     };
 
@@ -289,11 +292,11 @@ private:
         std::shared_ptr<FakeUsbDeviceConfig> device_;
     };
 
-    std::unique_ptr<UsbNotification> addWatch(std::vector<Watch>& list, std::uint16_t vendorId,
+    std::unique_ptr<UsbNotification> addWatch(bool arrival, std::uint16_t vendorId,
                                               std::uint16_t productId, Callback callback) {
         auto shared = std::make_shared<Callback>(std::move(callback));
-        list.push_back({vendorId, productId, shared});
-        return std::make_unique<Registration>(list, shared);
+        (arrival ? state_->arrivals : state_->removals).push_back({vendorId, productId, shared});
+        return std::make_unique<Registration>(state_, arrival, shared);
     }
 
     void notify(const std::vector<Watch>& list, std::uint16_t vendorId, std::uint16_t productId) {
