@@ -29,8 +29,11 @@ latency_run() {
     awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }' "$ld/latencies.txt" > "$ld/median.txt"
 }
 
-# Context switches of every thread of a process, from the scheduler's statistics.
-switches() { cat /proc/"$1"/task/*/schedstat | awk '{ n += $3 } END { print n }'; }
+# Context switches (each one a wake-up or a preemption) of every thread of a process.
+switches() {
+    cat /proc/"$1"/task/*/status |
+        awk '/^(voluntary|nonvoluntary)_ctxt_switches:/ { n += $2 } END { print n }'
+}
 
 scenario_measure() {
     d=$1
@@ -40,7 +43,7 @@ scenario_measure() {
     sleep 5
     last=$(switches "$GARVISH_PID")
     wakeups=$(awk -v a="$first" -v b="$last" 'BEGIN { printf "%.1f", (b - a) / 5 }')
-    note "garvish wake-ups per second, pad plugged in and idle, over 5 s: $wakeups"
+    note "garvish wake-ups per second, pad plugged in and idle, over 5 s: $wakeups ($first then $last context switches, all threads)"
 
     latency_run "$d" garvish "XBox One Controller" || return
     garvish_median=$(cat "$d/garvish/median.txt")
