@@ -1,0 +1,34 @@
+#!/bin/sh
+# garvish as a user runs it: --help, a wrong option, and a clean exit (status 0) on SIGTERM
+# and on SIGINT once its start-up has run. No controller needs to be present.
+set -u
+bin=$1
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+export XDG_CONFIG_HOME="$tmp/config"
+
+"$bin" --help | grep -q '^usage: garvish' || { echo "--help prints no usage"; exit 1; }
+"$bin" --no-such-option 2>/dev/null
+[ $? -eq 2 ] || { echo "a wrong option must exit with status 2"; exit 1; }
+
+for sig in TERM INT; do
+    "$bin" >"$tmp/out" 2>"$tmp/err" &
+    pid=$!
+    # Start-up writes a line holding one space; wait for it (at most 20 s).
+    tries=0
+    until grep -q '^ $' "$tmp/out"; do
+        tries=$((tries + 1))
+        if [ $tries -gt 200 ] || ! kill -0 $pid 2>/dev/null; then
+            kill -9 $pid 2>/dev/null
+            echo "garvish did not start"; cat "$tmp/out" "$tmp/err"; exit 1
+        fi
+        sleep 0.1
+    done
+    kill -s $sig $pid
+    wait $pid
+    status=$?
+    if [ $status -ne 0 ]; then
+        echo "exit status $status after SIG$sig"; cat "$tmp/err"; exit 1
+    fi
+done
+echo ok
