@@ -15,7 +15,7 @@ out=$(cd "$out" && pwd)
 "$here/fetch-kernel.sh" "$out/kernel"
 "$here/make-initramfs.sh" "$out/initramfs.cpio" "$out/kernel" "$scenarios" "$@"
 
-rm -f "$out/console.log" "$out/results.log"
+rm -f "$out/console.log" "$out/results.log" "$out/measurements.txt"
 started=$(date +%s)
 status=0
 timeout 540 qemu-system-x86_64 -accel tcg -smp 2 -m 1024 -no-reboot \
@@ -25,7 +25,9 @@ timeout 540 qemu-system-x86_64 -accel tcg -smp 2 -m 1024 -no-reboot \
     -append "console=ttyS0 panic=-1 loglevel=4" || status=$?
 echo "virtual machine ran $(($(date +%s) - started)) s (qemu status $status)"
 
-grep '^@@NOTE ' "$out/results.log" | sed 's/^@@NOTE /note: /' || true
+# The figures measured in the machine, also kept for the test command to print.
+grep '^@@NOTE ' "$out/results.log" | sed 's/^@@NOTE /note: /' > "$out/measurements.txt" || true
+cat "$out/measurements.txt"
 grep '^@@RESULT ' "$out/results.log" | sed 's/^@@RESULT /result: /' || true
 if ! grep -q '^@@DONE' "$out/results.log"; then
     echo "the virtual machine did not finish its scenarios; end of its console:"

@@ -124,7 +124,6 @@ int runAs(int argc, char** argv) {
     return 127;
 }
 
-
 // The pad and its script: the state the commands act on.
 class Session {
 public:

@@ -91,17 +91,18 @@ void PadServer::answerSubmit(const UsbipRequest& request, const std::vector<uint
         answerControl(request, payload);
         return;
     }
-    const uint8_t address = static_cast<uint8_t>(
-        request.endpoint | (request.direction == kDirectionIn ? 0x80 : 0x00));
+    const uint8_t address =
+        static_cast<uint8_t>(request.endpoint | (request.direction == kDirectionIn ? 0x80 : 0x00));
     if (request.direction == kDirectionIn) {
         // Held until a read is queued (endpoint 0x81) or for ever (the other pipes).
         held_[address].push_back({request.seqnum, request.transferLength});
         if (address == WiredPadModel::kInEndpoint) log_("in-request");
         return;
     }
-    const std::size_t dataSize = request.transferLength > 0 ? std::size_t(request.transferLength) : 0;
-    log_("out ep=" + std::to_string(request.endpoint) + " len=" + std::to_string(dataSize) +
-         " " + hexBytes(payload.data(), dataSize));
+    const std::size_t dataSize =
+        request.transferLength > 0 ? std::size_t(request.transferLength) : 0;
+    log_("out ep=" + std::to_string(request.endpoint) + " len=" + std::to_string(dataSize) + " " +
+         hexBytes(payload.data(), dataSize));
     std::vector<IsoPacketResult> iso;
     for (int32_t i = 0; i < request.isoPacketCount(); ++i) {
         const uint8_t* d = payload.data() + dataSize + std::size_t(i) * kIsoDescriptorSize;

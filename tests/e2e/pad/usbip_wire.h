@@ -26,8 +26,8 @@ inline constexpr uint32_t kDirectionOut = 0;
 inline constexpr uint32_t kDirectionIn = 1;
 
 // Status codes travel as negative errno values, as the kernel's URB status does.
-inline constexpr int32_t kStatusStall = -32;       // -EPIPE
-inline constexpr int32_t kStatusUnlinked = -104;   // -ECONNRESET
+inline constexpr int32_t kStatusStall = -32;      // -EPIPE
+inline constexpr int32_t kStatusUnlinked = -104;  // -ECONNRESET
 
 struct SetupPacket {
     uint8_t requestType = 0;

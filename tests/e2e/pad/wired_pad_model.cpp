@@ -6,9 +6,11 @@
 namespace garvish::e2e {
 namespace {
 
+// One descriptor a line.
+// clang-format off
 constexpr uint8_t kDeviceDescriptor[] = {
-    18, 0x01,    // bLength, DEVICE
-    0x00, 0x02,  // bcdUSB 2.00
+    18, 0x01,          // bLength, DEVICE
+    0x00, 0x02,        // bcdUSB 2.00
     0xFF, 0x47, 0xD0,  // vendor class, subclass, protocol
     64,                // bMaxPacketSize0
     0x5E, 0x04,        // idVendor 045E
@@ -19,14 +21,12 @@ constexpr uint8_t kDeviceDescriptor[] = {
 };
 
 constexpr uint8_t kConfigurationDescriptor[] = {
-    9, 0x02, 96, 0,  // CONFIGURATION, total length 96
-    3, 1, 0,         // three interfaces, value 1, no string
-    0xA0, 0xFA,      // bus powered, remote wake-up; 500 mA
+    9, 0x02, 96, 0, 3, 1, 0, 0xA0, 0xFA,  // three interfaces, value 1, bus powered, 500 mA
 
     // Interface 0: the game pad's interrupt pipes, OUT first.
     9, 0x04, 0, 0, 2, 0xFF, 0x47, 0xD0, 0,
-    7, 0x05, 0x01, 0x03, 64, 0, 4,  // EP 1 OUT, interrupt, 64 bytes, every 4 ms
-    7, 0x05, 0x81, 0x03, 64, 0, 4,  // EP 1 IN, interrupt, 64 bytes, every 4 ms
+    7, 0x05, 0x01, 0x03, 64, 0, 4,    // EP 1 OUT, interrupt, 64 bytes, every 4 ms
+    7, 0x05, 0x81, 0x03, 64, 0, 4,    // EP 1 IN, interrupt, 64 bytes, every 4 ms
 
     // Interface 1: audio, idle in setting 0, isochronous pipes in setting 1.
     9, 0x04, 1, 0, 0, 0xFF, 0x47, 0xD0, 0,
@@ -37,9 +37,10 @@ constexpr uint8_t kConfigurationDescriptor[] = {
     // Interface 2: firmware pipes, idle in setting 0, bulk in setting 1.
     9, 0x04, 2, 0, 0, 0xFF, 0x47, 0xD0, 0,
     9, 0x04, 2, 1, 2, 0xFF, 0x47, 0xD0, 0,
-    7, 0x05, 0x04, 0x02, 64, 0, 0,  // EP 4 OUT, bulk
-    7, 0x05, 0x84, 0x02, 64, 0, 0,  // EP 4 IN, bulk
+    7, 0x05, 0x04, 0x02, 64, 0, 0,    // EP 4 OUT, bulk
+    7, 0x05, 0x84, 0x02, 64, 0, 0,    // EP 4 IN, bulk
 };
+// clang-format on
 static_assert(sizeof(kConfigurationDescriptor) == 96);
 
 constexpr uint8_t kRequestGetStatus = 0x00;
@@ -95,11 +96,16 @@ std::optional<std::vector<uint8_t>> WiredPadModel::descriptor(uint8_t type, uint
                                         std::end(kConfigurationDescriptor));
         case 0x03:
             switch (index) {
-                case 0: return std::vector<uint8_t>{4, 0x03, 0x09, 0x04};  // US English
-                case 1: return stringDescriptor("Microsoft");
-                case 2: return stringDescriptor("Controller");
-                case 3: return stringDescriptor("7EED8B110FA8");
-                default: return std::nullopt;
+                case 0:
+                    return std::vector<uint8_t>{4, 0x03, 0x09, 0x04};  // US English
+                case 1:
+                    return stringDescriptor("Microsoft");
+                case 2:
+                    return stringDescriptor("Controller");
+                case 3:
+                    return stringDescriptor("7EED8B110FA8");
+                default:
+                    return std::nullopt;
             }
         default:
             // A full-speed-only device stalls the device qualifier and everything else.
@@ -132,8 +138,8 @@ ControlReply WiredPadModel::handleControl(const SetupPacket& setup,
             return inReply({alternate_[setup.index]}, setup.length);
         case kRequestSetInterface: {
             // Interface 0 has only setting 0; interfaces 1 and 2 have settings 0 and 1.
-            const bool exists = setup.index < 3 && (setup.value == 0 ||
-                                                    (setup.value == 1 && setup.index != 0));
+            const bool exists =
+                setup.index < 3 && (setup.value == 0 || (setup.value == 1 && setup.index != 0));
             if (recipient != 1 || !exists || configuration_ == 0) return stall();
             alternate_[setup.index] = static_cast<uint8_t>(setup.value);
             return {};
