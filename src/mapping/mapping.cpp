@@ -28,7 +28,8 @@ std::size_t utf8SequenceLength(std::string_view text) {
     std::size_t length = 0;
     unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
     if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
     else if (lead >= 0xE0 && lead <= 0xEF) {
         length = 3;
         if (lead == 0xE0) low = 0xA0;
@@ -84,7 +85,7 @@ std::optional<nlohmann::json> parseJsonText(std::string_view text, std::optional
         return std::nullopt;
     } catch (const NestedTooDeeply&) {
         error = jsonError(2, "JSON text is nested deeper than " +
-                                std::to_string(kMaxMappingFileDepth) + " levels");
+                                 std::to_string(kMaxMappingFileDepth) + " levels");
         return std::nullopt;
     }
     if (!value.is_object() && !value.is_array()) {
@@ -106,7 +107,8 @@ std::shared_ptr<GXMapping> GXMapping::initWithName(const nlohmann::json& name) {
 
 std::shared_ptr<GXMapping> GXMapping::initWithSerialization(const nlohmann::json& form) {
     const bool isObject = form.is_object();
-    auto mapping = initWithName(isObject && form.contains("name") ? form["name"] : nlohmann::json());
+    auto mapping =
+        initWithName(isObject && form.contains("name") ? form["name"] : nlohmann::json());
     if (!isObject) return mapping;
     const auto entries = form.find("entries");
     if (entries == form.end() || !entries->is_object()) return mapping;

@@ -21,7 +21,8 @@ std::size_t hashOfJsonValue(const nlohmann::json& value) {
         case Type::object: {
             std::size_t seed = combine(1, value.size());
             for (const auto& [key, member] : value.items())
-                seed = combine(seed, combine(std::hash<std::string>{}(key), hashOfJsonValue(member)));
+                seed =
+                    combine(seed, combine(std::hash<std::string>{}(key), hashOfJsonValue(member)));
             return seed;
         }
         case Type::array: {

@@ -2,11 +2,10 @@
 
 #include <cstddef>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace garvish {
 
@@ -68,8 +67,7 @@ private:
 
 // Equality and hashing by serialized form, so that outputs can key hashed containers.
 struct GXOutputEqual {
-    bool operator()(const std::shared_ptr<GXOutput>& a,
-                    const std::shared_ptr<GXOutput>& b) const {
+    bool operator()(const std::shared_ptr<GXOutput>& a, const std::shared_ptr<GXOutput>& b) const {
         return a && b && a->isEqual(*b);
     }
 };

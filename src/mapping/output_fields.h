@@ -3,10 +3,9 @@
 #include <cmath>
 #include <concepts>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace garvish {
 
@@ -22,14 +21,16 @@ std::optional<Int> readIntegerField(const nlohmann::json& form, std::string_view
     if (it == form.end()) return Int{0};
     if (it->is_number_unsigned()) {
         const auto value = it->template get<std::uint64_t>();
-        if (value > static_cast<std::uint64_t>(std::numeric_limits<Int>::max())) return std::nullopt;
+        if (value > static_cast<std::uint64_t>(std::numeric_limits<Int>::max()))
+            return std::nullopt;
         return static_cast<Int>(value);
     }
     if (it->is_number_integer()) {
         const auto value = it->template get<std::int64_t>();
         if constexpr (std::is_unsigned_v<Int>) {
             if (value < 0) return std::nullopt;
-            if (static_cast<std::uint64_t>(value) > std::numeric_limits<Int>::max()) return std::nullopt;
+            if (static_cast<std::uint64_t>(value) > std::numeric_limits<Int>::max())
+                return std::nullopt;
         } else {
             if (value < std::numeric_limits<Int>::min() || value > std::numeric_limits<Int>::max())
                 return std::nullopt;

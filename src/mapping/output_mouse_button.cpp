@@ -7,21 +7,17 @@
 
 namespace garvish {
 
-std::shared_ptr<GXOutput> GXOutputMouseButton::outputWithSerialization(
-    const nlohmann::json& form) {
+std::shared_ptr<GXOutput> GXOutputMouseButton::outputWithSerialization(const nlohmann::json& form) {
     const auto button = readIntegerField<std::uint32_t>(form, "button");
     if (!button) return nullptr;
     return std::make_shared<GXOutputMouseButton>(*button);
 }
 
-double GXOutputMouseButton::doubleClickInterval() {
-    return outputContext().doubleClickInterval();
-}
+double GXOutputMouseButton::doubleClickInterval() { return outputContext().doubleClickInterval(); }
 
 Clock::TimePoint GXOutputMouseButton::dateWithClickInterval() {
     const auto interval = std::chrono::duration<double>(doubleClickInterval());
-    return outputContext().clock().now() +
-           std::chrono::duration_cast<Clock::Duration>(interval);
+    return outputContext().clock().now() + std::chrono::duration_cast<Clock::Duration>(interval);
 }
 
 std::optional<nlohmann::json> GXOutputMouseButton::serialize() const {

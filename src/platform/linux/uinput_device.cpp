@@ -20,8 +20,9 @@ Error cannotOpen(int err, const char* node) {
     std::string why = std::strerror(err);
     std::string fix;
     if (err == EACCES || err == EPERM)
-        fix = "install resources/udev/70-garvish.rules into /etc/udev/rules.d/, then run "
-              "'udevadm control --reload && udevadm trigger' and log in again";
+        fix =
+            "install resources/udev/70-garvish.rules into /etc/udev/rules.d/, then run "
+            "'udevadm control --reload && udevadm trigger' and log in again";
     else if (err == ENOENT || err == ENODEV || err == ENXIO)
         fix = "load the uinput module ('modprobe uinput')";
     else

@@ -33,8 +33,8 @@ UinputDeviceDescription keyboardAndMouseDescription() {
     for (const auto& entry : virtualKeyCodeTable()) description.keys.push_back(entry.linuxKeyCode);
     for (const auto button : linuxMouseButtons()) description.keys.push_back(button);
     std::sort(description.keys.begin(), description.keys.end());
-    description.relativeAxes = {REL_X, REL_Y, REL_HWHEEL, REL_WHEEL, REL_WHEEL_HI_RES,
-                                REL_HWHEEL_HI_RES};
+    description.relativeAxes = {
+        REL_X, REL_Y, REL_HWHEEL, REL_WHEEL, REL_WHEEL_HI_RES, REL_HWHEEL_HI_RES};
     return description;
 }
 

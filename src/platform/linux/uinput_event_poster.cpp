@@ -28,14 +28,14 @@ std::variant<std::unique_ptr<UinputEventPoster>, Error> UinputEventPoster::creat
     if (auto* error = std::get_if<Error>(&keyboardAndMouse)) return std::move(*error);
     auto pointer = UinputDevice::create(absolutePointerDescription(width, height), node);
     if (auto* error = std::get_if<Error>(&pointer)) return std::move(*error);
-    return std::unique_ptr<UinputEventPoster>(new UinputEventPoster(
-        std::move(screen), width, height,
-        std::move(std::get<std::unique_ptr<UinputDevice>>(keyboardAndMouse)),
-        std::move(std::get<std::unique_ptr<UinputDevice>>(pointer))));
+    return std::unique_ptr<UinputEventPoster>(
+        new UinputEventPoster(std::move(screen), width, height,
+                              std::move(std::get<std::unique_ptr<UinputDevice>>(keyboardAndMouse)),
+                              std::move(std::get<std::unique_ptr<UinputDevice>>(pointer))));
 }
 
-UinputEventPoster::UinputEventPoster(std::shared_ptr<PointerScreen> screen,
-                                     std::int32_t rangeWidth, std::int32_t rangeHeight,
+UinputEventPoster::UinputEventPoster(std::shared_ptr<PointerScreen> screen, std::int32_t rangeWidth,
+                                     std::int32_t rangeHeight,
                                      std::unique_ptr<UinputDevice> keyboardAndMouse,
                                      std::unique_ptr<UinputDevice> pointer)
     : screen_(std::move(screen)),

@@ -95,10 +95,8 @@ void UinputEventTranslator::move(std::vector<UinputEvent>& out, const MouseEvent
 
 void UinputEventTranslator::place(std::vector<UinputEvent>& out, Point location,
                                   const Rect& desktop) {
-    const std::int32_t x =
-        toAxis(location.x - desktop.origin.x, desktop.size.width, rangeWidth_);
-    const std::int32_t y =
-        toAxis(location.y - desktop.origin.y, desktop.size.height, rangeHeight_);
+    const std::int32_t x = toAxis(location.x - desktop.origin.x, desktop.size.width, rangeWidth_);
+    const std::int32_t y = toAxis(location.y - desktop.origin.y, desktop.size.height, rangeHeight_);
     if (lastAbsolute_ == std::pair{x, y}) {
         // The kernel drops an axis value equal to the last one it passed on, so placing the
         // pointer where this device last put it does nothing. When the pointer has been moved
@@ -141,7 +139,8 @@ std::vector<UinputEvent> UinputEventTranslator::scroll(const ScrollWheelEvent& e
         out.push_back({UinputTarget::KeyboardAndMouse, EV_REL, fineCode, clampToInt32(fine)});
         const std::int64_t notches = remainder / kHighResolutionPerNotch;
         if (notches != 0) {
-            out.push_back({UinputTarget::KeyboardAndMouse, EV_REL, notchCode, clampToInt32(notches)});
+            out.push_back(
+                {UinputTarget::KeyboardAndMouse, EV_REL, notchCode, clampToInt32(notches)});
             remainder -= notches * kHighResolutionPerNotch;
         }
     };

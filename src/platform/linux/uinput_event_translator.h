@@ -59,7 +59,7 @@ private:
     std::optional<std::pair<std::int32_t, std::int32_t>> lastAbsolute_;
     std::set<std::uint32_t> pressed_;
     std::optional<Point> lastLocation_;
-    std::int64_t verticalRemainder_ = 0;    // high-resolution units not yet a whole notch
+    std::int64_t verticalRemainder_ = 0;  // high-resolution units not yet a whole notch
     std::int64_t horizontalRemainder_ = 0;
 };
 

@@ -54,7 +54,8 @@ struct X11PointerScreen::Connection {
             return area;
         };
         if (const RROutput primary = XRRGetOutputPrimary(display, root)) found = areaOf(primary);
-        for (int i = 0; !found && i < resources->noutput; ++i) found = areaOf(resources->outputs[i]);
+        for (int i = 0; !found && i < resources->noutput; ++i)
+            found = areaOf(resources->outputs[i]);
         XRRFreeScreenResources(resources);
         return found.value_or(rootArea());
     }

@@ -1,14 +1,15 @@
+#include "platform/linux/linux_key_codes.h"
+
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 
 #include <set>
 
-#include "platform/linux/linux_key_codes.h"
-
 namespace garvish {
 namespace {
 
 // Every virtual key code that has a key name, by group of the names table.
+// clang-format off
 const std::vector<std::uint16_t> kNamedCodes = {
     // letters
     0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 31, 32, 34, 35, 37, 38, 40, 45, 46,
@@ -26,6 +27,7 @@ const std::vector<std::uint16_t> kNamedCodes = {
     54, 55, 56, 58, 59, 60, 61, 62, 65, 67, 69, 75, 78, 81, 82, 83, 84, 85, 86, 87, 88, 89, 91,
     92, 95, 110, 114,
 };
+// clang-format on
 
 TEST(LinuxKeyCodes, CoverEveryNamedVirtualKeyCodeAndMapBackToIt) {
     ASSERT_EQ(kNamedCodes.size(), 119u);
@@ -43,6 +45,7 @@ TEST(LinuxKeyCodes, CoverEveryNamedVirtualKeyCodeAndMapBackToIt) {
 }
 
 TEST(LinuxKeyCodes, FollowKeyPositions) {
+    // clang-format off
     const std::vector<std::pair<std::uint16_t, std::uint16_t>> positions = {
         {0, KEY_A},          {1, KEY_S},           {6, KEY_Z},         {12, KEY_Q},
         {18, KEY_1},         {22, KEY_6},          {23, KEY_5},        {29, KEY_0},
@@ -56,6 +59,7 @@ TEST(LinuxKeyCodes, FollowKeyPositions) {
         {126, KEY_UP},       {115, KEY_HOME},      {119, KEY_END},     {116, KEY_PAGEUP},
         {121, KEY_PAGEDOWN}, {72, KEY_VOLUMEUP},   {73, KEY_VOLUMEDOWN},
     };
+    // clang-format on
     for (const auto& [virtualCode, linuxCode] : positions) {
         EXPECT_EQ(linuxKeyCodeForVirtualKeyCode(virtualCode), linuxCode) << virtualCode;
         EXPECT_EQ(virtualKeyCodeForLinuxKeyCode(linuxCode), virtualCode) << linuxCode;

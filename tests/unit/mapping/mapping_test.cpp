@@ -1,3 +1,5 @@
+#include "mapping/mapping.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -6,7 +8,6 @@
 
 #include "foundation/atomic_file.h"
 #include "foundation/localized_strings.h"
-#include "mapping/mapping.h"
 #include "mapping/output_key_press.h"
 #include "mapping/output_mouse_button.h"
 #include "temp_dir.h"
@@ -40,9 +41,8 @@ TEST(MappingCreation, IsNamedByTheLocalizedUntitledUnlessGivenAStringName) {
     EXPECT_EQ(GXMapping::initWithName(json(5))->name(), "Untitled");
     EXPECT_EQ(GXMapping::initWithName(json())->name(), "Untitled");
 
-    auto previous = setStringTable(
-        std::make_shared<MapStringTable>(std::unordered_map<std::string, std::string>{
-            {"Untitled", "Sans titre"}}));
+    auto previous = setStringTable(std::make_shared<MapStringTable>(
+        std::unordered_map<std::string, std::string>{{"Untitled", "Sans titre"}}));
     EXPECT_EQ(GXMapping::initWithSerialization(json{{"entries", json::object()}})->name(),
               "Sans titre");
     setStringTable(previous);
@@ -104,7 +104,10 @@ TEST(MappingSerialization, LeavesOutEntriesWithoutAFormAndRebuildsEqualOutputs) 
 
 TEST(MappingSerialization, RebuildingToleratesFormsThatAreNotMappings) {
     const std::vector<json> forms = {
-        json(), json(5), json::array({1, 2}), json{{"name", "N"}},
+        json(),
+        json(5),
+        json::array({1, 2}),
+        json{{"name", "N"}},
         json{{"name", "N"}, {"entries", json::array({json{{"type", "key press"}}})}},
         json{{"name", "N"}, {"entries", "none"}},
     };

@@ -1,12 +1,13 @@
+#include "mapping/output.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <unordered_set>
 
-#include "mapping/output.h"
+#include "mapping/output_engine.h"
 #include "mapping/output_key_press.h"
 #include "mapping/output_mouse_button.h"
-#include "mapping/output_engine.h"
 #include "mapping/output_registry.h"
 #include "output_test_context.h"
 
@@ -53,19 +54,19 @@ TEST(OutputRegistry, KnowsTheKindCodesInTheirFixedOrder) {
 
 TEST(OutputRegistry, AnswersNothingForFormsThatNameNoKind) {
     const std::vector<json> misses = {
-        json(),                                          // none
-        json::array({"key press", 1}),                   // not an object
-        json("key press"),                               // a string
-        json::object(),                                  // no "type"
-        json{{"key", 1}},                                // no "type"
-        json{{"type", "Key Press"}, {"key", 1}},         // letter case
-        json{{"type", "key  press"}, {"key", 1}},        // spacing
-        json{{"type", " key press"}, {"key", 1}},        // leading space
-        json{{"type", "keypress"}, {"key", 1}},          //
-        json{{"type", json::array({"key press"})}},      // "type" not a string
-        json{{"type", 0}},                               //
-        json{{"type", nullptr}},                         //
-        json{{"type", "joystick"}},                      // unknown kind
+        json(),                                      // none
+        json::array({"key press", 1}),               // not an object
+        json("key press"),                           // a string
+        json::object(),                              // no "type"
+        json{{"key", 1}},                            // no "type"
+        json{{"type", "Key Press"}, {"key", 1}},     // letter case
+        json{{"type", "key  press"}, {"key", 1}},    // spacing
+        json{{"type", " key press"}, {"key", 1}},    // leading space
+        json{{"type", "keypress"}, {"key", 1}},      //
+        json{{"type", json::array({"key press"})}},  // "type" not a string
+        json{{"type", 0}},                           //
+        json{{"type", nullptr}},                     //
+        json{{"type", "joystick"}},                  // unknown kind
     };
     for (const auto& form : misses)
         EXPECT_EQ(GXOutput::outputWithSerialization(form), nullptr) << form.dump();
@@ -156,7 +157,9 @@ TEST(OutputEquality, EqualOutputsCollapseInAHashedSet) {
 
 TEST(JsonHash, NumbersThatCompareEqualHashEqually) {
     const std::vector<std::pair<json, json>> equalPairs = {
-        {json(1), json(1u)}, {json(1), json(1.0)}, {json(0.0), json(-0.0)},
+        {json(1), json(1u)},
+        {json(1), json(1.0)},
+        {json(0.0), json(-0.0)},
         {json{{"a", 1}, {"b", 2.0}}, json{{"b", 2u}, {"a", 1.0}}},
     };
     for (const auto& [x, y] : equalPairs) {
@@ -170,8 +173,7 @@ TEST(OutputRunningState, TriggersOncePerEngagementAndReleasesOncePerDisengagemen
     GXOutputKeyPress key(49);
     key.setRunning(true);
     key.setRunning(true);
-    EXPECT_EQ(ctx.events->eventsOf<KeyboardEvent>(),
-              (std::vector<KeyboardEvent>{{49, true}}));
+    EXPECT_EQ(ctx.events->eventsOf<KeyboardEvent>(), (std::vector<KeyboardEvent>{{49, true}}));
     key.setRunning(false);
     key.setRunning(false);
     EXPECT_EQ(ctx.events->eventsOf<KeyboardEvent>(),

@@ -25,13 +25,15 @@ TEST(UinputDescriptions, DescribeAKeyboardAndMouseWithEveryKeyButtonAndWheel) {
     const auto description = keyboardAndMouseDescription();
     EXPECT_EQ(description.name, "Garvish Virtual Keyboard and Mouse");
     EXPECT_EQ(description.busType, BUS_VIRTUAL);
-    for (const auto type : {EV_SYN, EV_KEY, EV_REL}) EXPECT_TRUE(contains(description.eventTypes, type));
+    for (const auto type : {EV_SYN, EV_KEY, EV_REL})
+        EXPECT_TRUE(contains(description.eventTypes, type));
     for (const auto& entry : virtualKeyCodeTable())
         EXPECT_TRUE(contains(description.keys, entry.linuxKeyCode)) << entry.virtualKeyCode;
-    for (const auto button : {BTN_LEFT, BTN_RIGHT, BTN_MIDDLE, BTN_SIDE, BTN_EXTRA, BTN_FORWARD,
-                              BTN_BACK})
+    for (const auto button :
+         {BTN_LEFT, BTN_RIGHT, BTN_MIDDLE, BTN_SIDE, BTN_EXTRA, BTN_FORWARD, BTN_BACK})
         EXPECT_TRUE(contains(description.keys, button)) << button;
-    for (const auto axis : {REL_X, REL_Y, REL_WHEEL, REL_HWHEEL, REL_WHEEL_HI_RES, REL_HWHEEL_HI_RES})
+    for (const auto axis :
+         {REL_X, REL_Y, REL_WHEEL, REL_HWHEEL, REL_WHEEL_HI_RES, REL_HWHEEL_HI_RES})
         EXPECT_TRUE(contains(description.relativeAxes, axis)) << axis;
     EXPECT_TRUE(description.absoluteAxes.empty());
 }
@@ -83,10 +85,10 @@ TEST_F(TranslatorTest, SkipsKeyCodesWithoutALinuxKeyWithALogLine) {
 }
 
 TEST_F(TranslatorTest, SendsMouseButtonsZeroToSixAndTracksWhichAreHeld) {
-    const std::vector<std::uint16_t> expected = {BTN_LEFT, BTN_RIGHT, BTN_MIDDLE, BTN_SIDE,
+    const std::vector<std::uint16_t> expected = {BTN_LEFT,  BTN_RIGHT,   BTN_MIDDLE, BTN_SIDE,
                                                  BTN_EXTRA, BTN_FORWARD, BTN_BACK};
     for (std::uint32_t button = 0; button < expected.size(); ++button) {
-        const auto type = button == 0 ? MouseEventType::LeftMouseDown
+        const auto type = button == 0   ? MouseEventType::LeftMouseDown
                           : button == 1 ? MouseEventType::RightMouseDown
                                         : MouseEventType::OtherMouseDown;
         EXPECT_EQ(translator.mouse({type, {5, 5}, button, 2}),
@@ -151,7 +153,8 @@ TEST_F(TranslatorTest, WithoutADesktopMovesByTheDeltasOfMovedEventsOnly) {
               (std::vector<UinputEvent>{{kKeyboard, EV_REL, REL_X, 7},
                                         {kKeyboard, EV_REL, REL_Y, -3},
                                         {kKeyboard, EV_SYN, SYN_REPORT, 0}}));
-    EXPECT_TRUE(translator.mouse({MouseEventType::LeftMouseDragged, {10, 10}, 0, 0, 7, -3}).empty());
+    EXPECT_TRUE(
+        translator.mouse({MouseEventType::LeftMouseDragged, {10, 10}, 0, 0, 7, -3}).empty());
     EXPECT_TRUE(translator.mouse({MouseEventType::MouseMoved, {10, 10}, 0, 0, 0, 0}).empty());
     EXPECT_EQ(translator.mouse({MouseEventType::MouseMoved, {0, 0}, 0, 0, 1LL << 40, 0})[0].value,
               std::numeric_limits<std::int32_t>::max());
@@ -177,8 +180,7 @@ TEST_F(TranslatorTest, ScrollsLinesAsWheelClicksWithLinuxSigns) {
     for (const auto& c : cases) {
         auto expected = c.expected;
         if (!expected.empty()) expected.push_back({kKeyboard, EV_SYN, SYN_REPORT, 0});
-        EXPECT_EQ(translator.scroll(c.event), expected)
-            << c.event.wheel1 << "," << c.event.wheel2;
+        EXPECT_EQ(translator.scroll(c.event), expected) << c.event.wheel1 << "," << c.event.wheel2;
     }
 }
 

@@ -1,8 +1,8 @@
+#include "platform/linux/xsettings.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "platform/linux/xsettings.h"
 
 namespace garvish {
 namespace {
