@@ -78,7 +78,7 @@ void GXInputController::start() {
     didBecomeActive_ = services_.center->addObserver(kApplicationDidBecomeActiveNotification,
                                                      nullptr, [weak](const Notification&) {
                                                          if (auto self = weak.lock())
-                                                             self->startHid();
+                                                             self->applicationDidBecomeActive();
                                                      });
 
     outputContext().setEngine(weak);
@@ -88,8 +88,7 @@ GXInputController::~GXInputController() {
     didBecomeActive_.reset();
     didResignActive_.reset();
     // What is held now would stay held after the engine is gone.
-    if (currentMapping_) releaseOutputsOfMapping(*currentMapping_);
-    for (const auto& output : continousOutputs_) releaseOutput(*output);
+    releaseAllOutputs();
     if (services_.frameClock) {
         services_.frameClock->stop();
         services_.frameClock->setFrameCallback(nullptr);
@@ -117,6 +116,12 @@ void GXInputController::setSimulatingEvents(bool simulating) {
         stopHid();
 }
 
+void GXInputController::applicationDidBecomeActive() {
+    // From now on values are only shown, so nothing would release what is held.
+    releaseAllOutputs();
+    startHid();
+}
+
 void GXInputController::stopHidIfDisabled() {
     if (!simulatingEvents_) stopHid();
 }
@@ -127,8 +132,7 @@ void GXInputController::HIDManagerDidStart(GXHIDManager&) {
 
 void GXInputController::HIDManagerDidStop(GXHIDManager&) {
     // No input is left to release what is held now.
-    if (currentMapping_) releaseOutputsOfMapping(*currentMapping_);
-    for (const auto& output : continousOutputs_) releaseOutput(*output);
+    releaseAllOutputs();
     devices_.clear();
     stopFrameClock();
     if (auto delegate = delegate_.lock()) delegate->inputControllerDidStopHID(*this);
@@ -264,6 +268,11 @@ void GXInputController::releaseOutput(GXOutput& output) {
     // its next frame instead of moving on by itself.
     output.setMagnitude(0);
     output.setRunning(false);
+}
+
+void GXInputController::releaseAllOutputs() {
+    if (currentMapping_) releaseOutputsOfMapping(*currentMapping_);
+    for (const auto& output : continousOutputs_) releaseOutput(*output);
 }
 
 void GXInputController::releaseOutputsOfMapping(const GXMapping& mapping) {

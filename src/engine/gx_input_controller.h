@@ -83,8 +83,9 @@ struct GXInputControllerServices {
 // current mapping, by hand, by mapping-switch outputs or by the application in front.
 //
 // Outputs that are running are released whenever they lose their input: before the current
-// mapping changes, when their device goes away and when the HID manager stops. Otherwise a key
-// held at that moment would stay down with nothing left to release it.
+// mapping changes, when their device goes away, when the HID manager stops, and when the
+// application comes to the front (its values are then only shown). Otherwise a key held at
+// that moment would stay down with nothing left to release it.
 class GXInputController final : public GXHIDManagerDelegate,
                                 public GXOutputEngine,
                                 public std::enable_shared_from_this<GXInputController> {
@@ -177,6 +178,8 @@ private:
     void start();
 
     void runOutputForNode(const GXInput& node);
+    void applicationDidBecomeActive();
+    void releaseAllOutputs();
     void releaseOutput(GXOutput& output);
     void releaseOutputsOfMapping(const GXMapping& mapping);
     void releaseOutputsOfDevice(const GXInputPathElement& node);

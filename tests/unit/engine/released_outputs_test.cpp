@@ -71,6 +71,14 @@ TEST_F(ReleasedOutputsTest, WhenTheHIDManagerStops) {
     EXPECT_EQ(mover->magnitude(), 0.0f);
 }
 
+TEST_F(ReleasedOutputsTest, WhenTheApplicationComesToTheFront) {
+    f.activity->setActive(true);  // values are only shown from now on
+    EXPECT_TRUE(f.engine->HIDManager().running());
+    expectReleased();
+    f.send(pad, kButton1, 0);
+    EXPECT_EQ(f.outputs.poster->keys().size(), 2u);
+}
+
 TEST_F(ReleasedOutputsTest, WhenTheEngineGoesAway) {
     f.engine.reset();
     EXPECT_EQ(f.outputs.poster->keys(), (std::vector<KeyboardEvent>{{12, true}, {12, false}}));
