@@ -11,8 +11,15 @@ if [ -f "$dest/vmlinuz" ] && [ -f "$dest/version" ] &&
     exit 0
 fi
 
-package=$(apt-cache depends linux-image-amd64 2>/dev/null |
-          awk '/Depends: linux-image-[0-9]/ { print $2; exit }')
+kernel_package() {
+    apt-cache depends linux-image-amd64 2>/dev/null |
+        awk '/Depends: linux-image-[0-9]/ { print $2; exit }'
+}
+package=$(kernel_package)
+if [ -z "$package" ] && [ "$(id -u)" = 0 ]; then
+    apt-get update -qq >/dev/null 2>&1 || true  # a machine whose package lists were never read
+    package=$(kernel_package)
+fi
 if [ -z "$package" ]; then
     echo "fetch-kernel: apt knows no linux-image-amd64; run apt-get update" >&2
     exit 1

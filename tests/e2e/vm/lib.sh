@@ -105,11 +105,11 @@ garvish_start() {  # garvish_start DIR [ARGS...]
     GARVISH_PID=$!
 }
 garvish_alive() { [ -n "$GARVISH_PID" ] && kill -0 "$GARVISH_PID" 2>/dev/null; }
-# garvish_stop: SIGTERM, then the exit status (124 when it did not end within 10 s).
+# garvish_stop: SIGTERM, then the exit status (124 when it did not end within 5 s).
 garvish_stop() {
     [ -n "$GARVISH_PID" ] || return 0
     kill -TERM "$GARVISH_PID" 2>/dev/null
-    if wait_until 10 garvish_gone; then
+    if wait_until 5 garvish_gone; then
         wait "$GARVISH_PID"
         GARVISH_STATUS=$?
     else

@@ -15,7 +15,7 @@ scenario_norights() {
     if garvish_alive && ! garvish_gone; then
         echo "still running after 5 s: kept what works"
         garvish_stop
-        echo "status after SIGTERM: $GARVISH_STATUS (124: still running after 10 s)"
+        echo "status after SIGTERM: $GARVISH_STATUS (124: still running after 5 s)"
     else
         wait "$GARVISH_PID"
         status=$?

@@ -15,5 +15,5 @@ scenario_startup() {
     # Reported, not asserted here: how the driver stops while its read is outstanding.
     started=$(date +%s)
     garvish_stop
-    note "garvish after SIGTERM with its read outstanding: status $GARVISH_STATUS after $(($(date +%s) - started)) s (124: killed after 10 s)"
+    note "garvish after SIGTERM with its read outstanding: status $GARVISH_STATUS after $(($(date +%s) - started)) s (124: killed after 5 s)"
 }
