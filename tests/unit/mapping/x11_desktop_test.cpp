@@ -1,0 +1,84 @@
+// Runs against a bare X server (Xvfb, started by ctest through xvfb-run). The test moves the
+// pointer itself and plays the desktop's settings manager.
+// gtest comes first: Xlib defines None as a macro, which gtest uses as a name.
+#include <gtest/gtest.h>
+// clang-format off
+#include <X11/Xlib.h>
+// clang-format on
+
+#include <cstdlib>
+
+#include "platform/linux/x11_double_click_setting.h"
+#include "platform/linux/x11_pointer_screen.h"
+#include "xsettings_builder.h"
+
+namespace garvish {
+namespace {
+
+class X11DesktopTest : public testing::Test {
+protected:
+    void SetUp() override {
+        display = XOpenDisplay(nullptr);
+        if (!display) GTEST_SKIP() << "no X display";
+        root = DefaultRootWindow(display);
+        width = DisplayWidth(display, DefaultScreen(display));
+        height = DisplayHeight(display, DefaultScreen(display));
+    }
+    void TearDown() override {
+        if (display) XCloseDisplay(display);
+    }
+
+    Display* display = nullptr;
+    Window root = 0;
+    int width = 0;
+    int height = 0;
+};
+
+TEST_F(X11DesktopTest, AnswersThePointerWithTheOriginAtTheBottomLeft) {
+    X11PointerScreen screen;
+    const auto frame = screen.mainScreenFrame();
+    ASSERT_TRUE(std::holds_alternative<Rect>(frame));
+    const Rect main = std::get<Rect>(frame);
+    EXPECT_EQ(main.origin, (Point{0, 0}));
+    EXPECT_GT(main.size.width, 0);
+    EXPECT_LE(main.size.width, width);
+    EXPECT_LE(main.size.height, height);
+
+    XWarpPointer(display, None, root, 0, 0, 0, 0, 30, 40);
+    XSync(display, False);
+    const auto location = screen.mouseLocation();
+    ASSERT_TRUE(std::holds_alternative<Point>(location));
+    EXPECT_EQ(std::get<Point>(location), (Point{30, main.size.height - 40}));
+
+    const auto desktop = screen.desktopFrame();
+    ASSERT_TRUE(std::holds_alternative<Rect>(desktop));
+    EXPECT_EQ(std::get<Rect>(desktop).size, (Size{double(width), double(height)}));
+    EXPECT_EQ(screen.pressedMouseButtons().index(), 0u);  // a value, not an error
+    EXPECT_EQ(std::get<std::uint32_t>(screen.pressedMouseButtons()), 0u);
+}
+
+TEST_F(X11DesktopTest, ReadsTheDoubleClickTimeFromTheSettingsManager) {
+    X11DoubleClickSetting setting;
+    EXPECT_EQ(setting.doubleClickSeconds(), std::nullopt);  // no manager yet
+
+    const Window manager = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
+    const Atom selection = XInternAtom(display, "_XSETTINGS_S0", False);
+    const Atom property = XInternAtom(display, "_XSETTINGS_SETTINGS", False);
+    const auto data = SettingsBuilder(false)
+                          .string("Net/ThemeName", "Adwaita")
+                          .integer("Net/DoubleClickTime", 400)
+                          .bytes();
+    XChangeProperty(display, manager, property, property, 8, PropModeReplace, data.data(),
+                    static_cast<int>(data.size()));
+    XSetSelectionOwner(display, selection, manager, CurrentTime);
+    XSync(display, False);
+
+    const auto seconds = setting.doubleClickSeconds();
+    ASSERT_TRUE(seconds.has_value());
+    EXPECT_DOUBLE_EQ(*seconds, 0.4);
+    XDestroyWindow(display, manager);
+    XSync(display, False);
+}
+
+}  // namespace
+}  // namespace garvish
