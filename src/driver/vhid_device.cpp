@@ -133,7 +133,8 @@ std::vector<std::uint8_t> VHIDDevice::state() const {
     std::size_t at = (buttons_.size() + 7) / 8;
     for (const VHIDPoint& p : pointers_) {
         putInt16(report, at, p.x);
-        putInt16(report, at + 2, p.y);
+        // HID and evdev clients take a smaller y as "up", and the pads' y grows upwards.
+        putInt16(report, at + 2, -p.y);
         at += 4;
     }
     return report;

@@ -30,7 +30,9 @@ public:
 //
 // Report layout (no report id): the buttons as bits, button i in bit i % 8 of byte i / 8,
 // padded to whole bytes; then for every pointer its x and y as signed 16-bit little-endian
-// values, -1..+1 scaled to -32767..+32767.
+// values, -1..+1 scaled to -32767..+32767, y with its sign changed: a stick pushed up
+// (y = +1) reads as the axis minimum, as games expect of a pad, and a released right
+// trigger (y = +1) rests at its minimum like the left one (x = -1).
 class VHIDDevice {
 public:
     static constexpr int kGamepadType = 1;

@@ -1,6 +1,6 @@
 # Mapper: with event simulation on and a mapping that binds the virtual pad's button 1 (the
-# one that carries A) to the key code of A and the upper half of the left stick's y axis to
-# an upward mouse move, an evdev reader of the uinput devices sees KEY_A pressed and
+# one that carries A) to the key code of A and the upper half of the left stick (the low
+# half of its y axis: up is the axis minimum) to an upward mouse move, an evdev reader of the uinput devices sees KEY_A pressed and
 # released and pointer motion. The mapper reads the pad through hidraw, not evdev.
 scenario_mapper() {
     d=$1
@@ -20,7 +20,7 @@ scenario_mapper() {
     # Axes are numbered in the order of their elements; the left stick's y is usage Y (49).
     axis=$(awk '$3 == 1 && $4 >= 48 && $4 <= 53 { n++; if ($4 == 49) print n }' "$d/elements.txt")
     button_uid="$device~Button 1"
-    upper_uid="$device~Axis $axis~High"
+    upper_uid="$device~Axis $axis~Low"
     grep -q "^$button_uid	" "$d/tree.txt" || { fail "no input $button_uid in the tree"; return; }
     grep -q "^$upper_uid	" "$d/tree.txt" || { fail "no input $upper_uid in the tree"; return; }
 

@@ -56,10 +56,11 @@ TEST_F(VHIDDeviceTest, ReportPutsButtonsInBitsAndPointersInSigned16BitValues) {
     pad.setPointerPosition(0, {1.0, -1.0});
     pad.setPointerPosition(1, {0.5, 0.0});
     pad.setPointerPosition(2, {-1.0, 1.0});
+    // y goes out with its sign changed: up is the logical minimum.
     EXPECT_EQ(pad.state(), (Bytes{0x01, 0x22,              // buttons 0, 9, 13
-                                  0xFF, 0x7F, 0x01, 0x80,  // +32767, -32767
+                                  0xFF, 0x7F, 0xFF, 0x7F,  // x +32767, y -1 -> +32767
                                   0x00, 0x40, 0x00, 0x00,  // 16384 (rounded), 0
-                                  0x01, 0x80, 0xFF, 0x7F}));
+                                  0x01, 0x80, 0x01, 0x80}));  // triggers at rest: both minimum
 }
 
 TEST_F(VHIDDeviceTest, ReportsOnlyCallsThatChangeTheState) {

@@ -58,26 +58,26 @@ TEST_F(VirtualGamepadAsInput, HasFourteenButtonsAndSixAxes) {
 TEST_F(VirtualGamepadAsInput, StateReportsReachTheTree) {
     HIDReportCutter cutter(hid->elements(), hid->usesReportIds());
     pad.setButtonPressed(0, true);
-    pad.setPointerPosition(0, {1.0, -1.0});
+    pad.setPointerPosition(0, {1.0, -1.0});  // right stick right and down
     deliverState(cutter);
     auto button1 =
         std::dynamic_pointer_cast<GXInput>(tree->elementForUID(tree->uid() + "~Button 1"));
     auto axis1High =
         std::dynamic_pointer_cast<GXInput>(tree->elementForUID(tree->uid() + "~Axis 1~High"));
-    auto axis2Low =
-        std::dynamic_pointer_cast<GXInput>(tree->elementForUID(tree->uid() + "~Axis 2~Low"));
-    ASSERT_TRUE(button1 && axis1High && axis2Low) << describeInputTree(*tree);
+    auto axis2High =
+        std::dynamic_pointer_cast<GXInput>(tree->elementForUID(tree->uid() + "~Axis 2~High"));
+    ASSERT_TRUE(button1 && axis1High && axis2High) << describeInputTree(*tree);
     EXPECT_TRUE(button1->active());
     EXPECT_TRUE(axis1High->active());
     EXPECT_NEAR(axis1High->magnitude(), 1.0f, 1e-4f);
-    EXPECT_TRUE(axis2Low->active());
+    EXPECT_TRUE(axis2High->active());
 
     pad.setButtonPressed(0, false);
     pad.setPointerPosition(0, {0.0, 0.0});
     deliverState(cutter);
     EXPECT_FALSE(button1->active());
     EXPECT_FALSE(axis1High->active());
-    EXPECT_FALSE(axis2Low->active());
+    EXPECT_FALSE(axis2High->active());
 }
 
 }  // namespace
