@@ -16,7 +16,11 @@ namespace garvish {
 
 // The libusb context and the run-loop watches on its file descriptors. Device handles keep
 // it alive, so libusb_exit runs only after the last handle is closed.
-struct LibusbBus::Context {
+namespace {
+struct Handle;
+}  // namespace
+
+struct LibusbBus::Context : std::enable_shared_from_this<LibusbBus::Context> {
     Context(RunLoop& l, libusb_context* c) : loop(l), ctx(c) {}
     ~Context() {
         libusb_set_pollfd_notifiers(ctx, nullptr, nullptr, nullptr);
@@ -39,13 +43,25 @@ struct LibusbBus::Context {
         watches.erase(it);
     }
     void handleEvents() {
+        // Closing the last handle may end this context: keep it until we are done.
+        auto keep = shared_from_this();
         timeval zero{};
         libusb_handle_events_timeout_completed(ctx, &zero, nullptr);
+        closeRetiredHandles();
+    }
+
+    // Handles whose last transfer finished after their interfaces went. libusb_close may
+    // not run inside libusb's own event handling (it waits for a lock held there), so the
+    // transfer callbacks park them here and they are closed once libusb has returned.
+    void closeRetiredHandles() {
+        auto closing = std::move(retired);
+        retired.clear();
     }
 
     RunLoop& loop;
     libusb_context* ctx;
     std::map<int, RunLoop::WatchId> watches;
+    std::vector<std::shared_ptr<Handle>> retired;
     int pendingTransfers = 0;
 };
 
@@ -111,7 +127,11 @@ void LIBUSB_CALL onTransferDone(libusb_transfer* transfer) {
     auto owner = record->owner.lock();
     if (owner) owner->transfers.erase(transfer);
     libusb_free_transfer(transfer);
-    if (!owner) return;
+    if (!owner) {
+        // This may be the handle's last user: close it after libusb returns, not here.
+        context.retired.push_back(std::move(record->handle));
+        return;
+    }
     // Deliver on the loop, outside libusb's event handling; the handle is not needed there.
     record->handle.reset();
     std::weak_ptr<InFlight> weak = owner;
@@ -393,6 +413,7 @@ LibusbBus::~LibusbBus() {
         timeval wait{0, 10000};
         libusb_handle_events_timeout_completed(context_->ctx, &wait, nullptr);
     }
+    context_->closeRetiredHandles();
 }
 
 std::unique_ptr<UsbService> LibusbBus::firstMatchingService(std::uint16_t vendorId,

@@ -1,5 +1,5 @@
 # Start-up: the headless driver finds the pad that is already plugged in, and the pad
-# receives the fourteen start-up packets in order, exactly once.
+# receives the fourteen start-up packets in order, exactly once; SIGTERM then stops it.
 scenario_startup() {
     d=$1
     start_pad_and_driver "$d" || return
@@ -12,8 +12,9 @@ scenario_startup() {
     fi
     garvish_alive || fail "garvish exited"
     grep -q "device is connected" "$d/garvish.out" || fail "no \"device is connected\" trace"
-    # Reported, not asserted here: how the driver stops while its read is outstanding.
+    # SIGTERM while the read is outstanding: the read is cancelled and the driver ends cleanly.
     started=$(date +%s)
     garvish_stop
-    note "garvish after SIGTERM with its read outstanding: status $GARVISH_STATUS after $(($(date +%s) - started)) s (124: killed after 5 s)"
+    note "garvish after SIGTERM with its read outstanding: status $GARVISH_STATUS after $(($(date +%s) - started)) s"
+    [ "$GARVISH_STATUS" = 0 ] || fail "garvish exited with status $GARVISH_STATUS on SIGTERM (124: still running after 5 s)"
 }
