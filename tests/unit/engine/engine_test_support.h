@@ -17,43 +17,10 @@
 #include "platform/fake/fake_application_activity.h"
 #include "platform/fake/fake_workspace.h"
 #include "platform/fake/manual_frame_clock.h"
+#include "platform/fake/recording_event_poster.h"
 #include "platform/pointer_screen.h"
 
 namespace garvish::enginetest {
-
-// Keeps every event it is asked to post, in order.
-class RecordingPoster final : public EventPoster {
-public:
-    using Event = std::variant<KeyboardEvent, MouseEvent, ScrollWheelEvent>;
-
-    void postKeyboardEvent(const KeyboardEvent& event) override { events.push_back(event); }
-    void postMouseEvent(const MouseEvent& event) override {
-        events.push_back(event);
-        last = event.location;
-    }
-    void postScrollWheelEvent(const ScrollWheelEvent& event) override { events.push_back(event); }
-    bool buttonState(std::uint32_t button) const override {
-        return button < 32 && (heldButtons & (1u << button));
-    }
-    std::optional<Point> lastPostedLocation() const override { return last; }
-
-    std::vector<KeyboardEvent> keys() const { return only<KeyboardEvent>(); }
-    std::vector<MouseEvent> mice() const { return only<MouseEvent>(); }
-    std::vector<ScrollWheelEvent> scrolls() const { return only<ScrollWheelEvent>(); }
-
-    std::vector<Event> events;
-    std::uint32_t heldButtons = 0;
-    std::optional<Point> last;
-
-private:
-    template <class T>
-    std::vector<T> only() const {
-        std::vector<T> picked;
-        for (const auto& event : events)
-            if (const T* e = std::get_if<T>(&event)) picked.push_back(*e);
-        return picked;
-    }
-};
 
 // A desktop with one screen of a given size and a pointer that stays where it is put.
 class FakeScreen final : public PointerScreen {
@@ -72,7 +39,7 @@ public:
 
 // Installs a recording poster and a fake screen as the outputs' context for one test.
 struct OutputServices {
-    std::shared_ptr<RecordingPoster> poster = std::make_shared<RecordingPoster>();
+    std::shared_ptr<RecordingEventPoster> poster = std::make_shared<RecordingEventPoster>();
     std::shared_ptr<FakeScreen> screen = std::make_shared<FakeScreen>();
     ScopedOutputContext scope{std::make_shared<OutputContext>(poster, screen, nullptr)};
 };

@@ -73,7 +73,7 @@ TEST(HIDRoad, ReportsOfABoundPadDriveItsOutputsUntilItIsUnplugged) {
     ASSERT_TRUE(source->sendReport(pad, {0x01, 0x80}));  // button 1 down, stick centred
     ASSERT_TRUE(source->sendReport(pad, {0x03, 0x80}));  // button 2 (unbound) joins
     ASSERT_TRUE(source->sendReport(pad, {0x02, 0x80}));  // button 1 up
-    EXPECT_EQ(outputs.poster->keys(), (std::vector<KeyboardEvent>{{12, true}, {12, false}}));
+    EXPECT_EQ(outputs.poster->eventsOf<KeyboardEvent>(), (std::vector<KeyboardEvent>{{12, true}, {12, false}}));
 
     ASSERT_TRUE(source->sendReport(pad, {0x00, 0xFF}));  // stick right
     ASSERT_TRUE(frames->isRunning());
@@ -85,7 +85,7 @@ TEST(HIDRoad, ReportsOfABoundPadDriveItsOutputsUntilItIsUnplugged) {
     EXPECT_FALSE(mover->running());
     frames->tick();
     EXPECT_FALSE(frames->isRunning()) << "an unplugged stick must not keep the pointer moving";
-    EXPECT_EQ(outputs.poster->mice().size(), 1u);
+    EXPECT_EQ(outputs.poster->eventsOf<MouseEvent>().size(), 1u);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST_F(InputControllerTest, ABoundButtonTriggersOncePerPressWhileSimulatingInThe
     f.send(pad, kButton1, 1);  // a repeated value leaves `active` as it was
     f.send(pad, kButton1, 0);
     f.send(pad, kButton1, 0);
-    EXPECT_EQ(f.outputs.poster->keys(), (std::vector<KeyboardEvent>{{12, true}, {12, false}}));
+    EXPECT_EQ(f.outputs.poster->eventsOf<KeyboardEvent>(), (std::vector<KeyboardEvent>{{12, true}, {12, false}}));
     EXPECT_TRUE(delegate->inputs.empty());
 }
 
@@ -72,7 +72,7 @@ TEST_F(InputControllerTest, WhileInFrontOrNotSimulatingValuesAreOnlyShown) {
     f.send(pad, kAxisX, 128);  // the centre selects nothing
     f.send(pad, kAxisX, 0);
 
-    EXPECT_TRUE(f.outputs.poster->events.empty());
+    EXPECT_TRUE(f.outputs.poster->events().empty());
     EXPECT_EQ(delegate->inputs, (std::vector<std::string>{button1, button1, xLow}));
     // Showing changes no input state.
     auto input = std::dynamic_pointer_cast<GXInput>(f.engine->elementForUID(button1));
@@ -93,7 +93,7 @@ TEST_F(InputControllerTest, AnAxisValueRefreshesBothHalvesInOneStep) {
     EXPECT_FALSE(low->running());
     EXPECT_EQ(low->magnitude(), 0.0f);
     EXPECT_TRUE(high->running());
-    EXPECT_EQ(f.outputs.poster->keys(),
+    EXPECT_EQ(f.outputs.poster->eventsOf<KeyboardEvent>(),
               (std::vector<KeyboardEvent>{{1, true}, {1, false}, {2, true}}));
 }
 
@@ -106,7 +106,7 @@ TEST_F(InputControllerTest, AStickOnAMouseMoveEntersAndLeavesTheFrameListAndTheC
     ASSERT_EQ(f.engine->continousOutputs().size(), 1u);
     EXPECT_TRUE(f.clock->isRunning());
     EXPECT_TRUE(f.clock->tick());
-    EXPECT_EQ(f.outputs.poster->mice().size(), 1u);
+    EXPECT_EQ(f.outputs.poster->eventsOf<MouseEvent>().size(), 1u);
 
     f.send(pad, kAxisX, 128);  // back to the centre
     EXPECT_FALSE(mover->running());
@@ -115,7 +115,7 @@ TEST_F(InputControllerTest, AStickOnAMouseMoveEntersAndLeavesTheFrameListAndTheC
     EXPECT_TRUE(f.clock->tick());
     EXPECT_TRUE(f.engine->continousOutputs().empty());
     EXPECT_FALSE(f.clock->isRunning());
-    EXPECT_EQ(f.outputs.poster->mice().size(), 1u);
+    EXPECT_EQ(f.outputs.poster->eventsOf<MouseEvent>().size(), 1u);
     EXPECT_FALSE(f.clock->tick()) << "an idle mapper gets no frames";
 }
 
@@ -161,7 +161,7 @@ TEST_F(InputControllerTest, ValuesOfUnknownDevicesOrElementsAreIgnored) {
     collection.type = HIDElementType::Collection;
     f.engine->HIDManagerValueChanged(f.engine->HIDManager(), HIDValue{listed, &collection, 1});
     f.engine->HIDManagerDeviceRemoved(f.engine->HIDManager(), stranger);
-    EXPECT_TRUE(f.outputs.poster->events.empty());
+    EXPECT_TRUE(f.outputs.poster->events().empty());
     EXPECT_TRUE(delegate->removed.empty());
 }
 
@@ -226,7 +226,7 @@ TEST(InputControllerWithoutClock, ReportsTheMissingClockAndStillTriggers) {
            std::make_shared<GXOutputMouseMove>(GXOutputMouseMove::kRight, 10));
     f.send(pad, kButton1, 1);
     f.send(pad, kAxisX, 255);
-    EXPECT_EQ(f.outputs.poster->keys().size(), 1u);
+    EXPECT_EQ(f.outputs.poster->eventsOf<KeyboardEvent>().size(), 1u);
     EXPECT_EQ(f.engine->continousOutputs().size(), 1u);
 }
 

@@ -26,7 +26,7 @@ protected:
         GXOutputMouseMove move(axis, speed);
         move.setMagnitude(magnitude);
         EXPECT_TRUE(move.update(engine));
-        return out.poster->mice().back();
+        return out.poster->eventsOf<MouseEvent>().back();
     }
     OutputServices out;
     PointerOnlyEngine engine;
@@ -64,7 +64,7 @@ TEST_F(MouseMoveTest, BelowTheDeadZoneNothingMovesAndTheOutputAsksToLeave) {
     GXOutputMouseMove move(GXOutputMouseMove::kRight, 10);
     move.setMagnitude(0.04f);
     EXPECT_FALSE(move.update(engine));
-    EXPECT_TRUE(out.poster->events.empty());
+    EXPECT_TRUE(out.poster->events().empty());
     EXPECT_EQ(engine.location, (Point{100, 100}));
 }
 
@@ -92,9 +92,10 @@ TEST_F(MouseMoveTest, TwoMoversInOneFrameAddUp) {
 }
 
 TEST_F(MouseMoveTest, EachHeldButtonAddsADragAtTheSamePlace) {
-    out.poster->heldButtons = 0b101;  // left and middle
+    out.poster->setHeld(0, true);  // left
+    out.poster->setHeld(2, true);  // and middle
     moveOnce(GXOutputMouseMove::kRight, 10, 1);
-    const auto events = out.poster->mice();
+    const auto events = out.poster->eventsOf<MouseEvent>();
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[1].type, MouseEventType::LeftMouseDragged);
     EXPECT_EQ(events[1].button, 0u);
@@ -203,7 +204,7 @@ TEST(MouseScroll, LineModeScrollsOneLinePerPressOnly) {
     scroll.setMagnitude(1);
     scroll.setRunning(true);
     scroll.setRunning(false);
-    EXPECT_EQ(out.poster->scrolls(), (std::vector<ScrollWheelEvent>{{ScrollUnit::Line, -1, 0}}));
+    EXPECT_EQ(out.poster->eventsOf<ScrollWheelEvent>(), (std::vector<ScrollWheelEvent>{{ScrollUnit::Line, -1, 0}}));
 }
 
 TEST(MouseScroll, SmoothModeScrollsPixelsEveryFrameOnly) {
@@ -212,13 +213,13 @@ TEST(MouseScroll, SmoothModeScrollsPixelsEveryFrameOnly) {
     GXOutputMouseScroll scroll(2, 10, true);
     scroll.setMagnitude(0.75f);
     scroll.setRunning(true);
-    EXPECT_TRUE(out.poster->events.empty()) << "a smooth scroll does nothing on the press";
+    EXPECT_TRUE(out.poster->events().empty()) << "a smooth scroll does nothing on the press";
     EXPECT_TRUE(scroll.update(engine));
     EXPECT_TRUE(scroll.update(engine));
     scroll.setMagnitude(0.04f);
     EXPECT_FALSE(scroll.update(engine));
     const ScrollWheelEvent pixels{ScrollUnit::Pixel, 0, 7};
-    EXPECT_EQ(out.poster->scrolls(), (std::vector<ScrollWheelEvent>{pixels, pixels}));
+    EXPECT_EQ(out.poster->eventsOf<ScrollWheelEvent>(), (std::vector<ScrollWheelEvent>{pixels, pixels}));
 }
 
 }  // namespace

@@ -25,12 +25,12 @@ protected:
         f.send(pad, kAxisX, 255);
     }
     void expectReleased() {
-        EXPECT_EQ(f.outputs.poster->keys(), (std::vector<KeyboardEvent>{{12, true}, {12, false}}));
+        EXPECT_EQ(f.outputs.poster->eventsOf<KeyboardEvent>(), (std::vector<KeyboardEvent>{{12, true}, {12, false}}));
         EXPECT_FALSE(key->running());
         EXPECT_FALSE(mover->running());
-        const auto moves = f.outputs.poster->mice().size();
+        const auto moves = f.outputs.poster->eventsOf<MouseEvent>().size();
         f.clock->tick();
-        EXPECT_EQ(f.outputs.poster->mice().size(), moves) << "the pointer must not move on";
+        EXPECT_EQ(f.outputs.poster->eventsOf<MouseEvent>().size(), moves) << "the pointer must not move on";
         EXPECT_TRUE(f.engine->continousOutputs().empty());
     }
     EngineFixture f;
@@ -49,7 +49,7 @@ TEST_F(ReleasedOutputsTest, WhenTheCurrentMappingChanges) {
     expectReleased();
     EXPECT_EQ(seenAtAnnouncement, std::vector<std::string>{"released"});
     f.send(pad, kButton1, 0);  // the release of the button finds nothing more to do
-    EXPECT_EQ(f.outputs.poster->keys().size(), 2u);
+    EXPECT_EQ(f.outputs.poster->eventsOf<KeyboardEvent>().size(), 2u);
 }
 
 TEST_F(ReleasedOutputsTest, WhenTheCurrentMappingIsRemoved) {
@@ -65,7 +65,7 @@ TEST_F(ReleasedOutputsTest, WhenItsDeviceGoesAway) {
 TEST_F(ReleasedOutputsTest, WhenTheHIDManagerStops) {
     f.engine->setSimulatingEvents(false);
     ASSERT_FALSE(f.engine->HIDManager().running());
-    EXPECT_EQ(f.outputs.poster->keys(), (std::vector<KeyboardEvent>{{12, true}, {12, false}}));
+    EXPECT_EQ(f.outputs.poster->eventsOf<KeyboardEvent>(), (std::vector<KeyboardEvent>{{12, true}, {12, false}}));
     EXPECT_FALSE(f.clock->isRunning());
     EXPECT_FALSE(mover->running());
     EXPECT_EQ(mover->magnitude(), 0.0f);
@@ -76,12 +76,12 @@ TEST_F(ReleasedOutputsTest, WhenTheApplicationComesToTheFront) {
     EXPECT_TRUE(f.engine->HIDManager().running());
     expectReleased();
     f.send(pad, kButton1, 0);
-    EXPECT_EQ(f.outputs.poster->keys().size(), 2u);
+    EXPECT_EQ(f.outputs.poster->eventsOf<KeyboardEvent>().size(), 2u);
 }
 
 TEST_F(ReleasedOutputsTest, WhenTheEngineGoesAway) {
     f.engine.reset();
-    EXPECT_EQ(f.outputs.poster->keys(), (std::vector<KeyboardEvent>{{12, true}, {12, false}}));
+    EXPECT_EQ(f.outputs.poster->eventsOf<KeyboardEvent>(), (std::vector<KeyboardEvent>{{12, true}, {12, false}}));
     EXPECT_FALSE(mover->running());
 }
 
@@ -90,7 +90,7 @@ TEST_F(ReleasedOutputsTest, NotWhenAnotherDeviceGoesAwayOrTheMappingIsRenamed) {
     f.engine->HIDManagerDeviceRemoved(f.engine->HIDManager(), second);
     f.engine->renameMappingTo(f.engine->currentMapping(), "Renamed");
     EXPECT_TRUE(key->running());
-    EXPECT_EQ(f.outputs.poster->keys().size(), 1u);
+    EXPECT_EQ(f.outputs.poster->eventsOf<KeyboardEvent>().size(), 1u);
 }
 
 }  // namespace
