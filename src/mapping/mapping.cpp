@@ -80,7 +80,8 @@ std::optional<nlohmann::json> parseJsonText(std::string_view text, std::optional
     nlohmann::json value;
     try {
         value = nlohmann::json::parse(text, limitDepth);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
+        // Syntax errors, and numbers too large for a double (out_of_range 406).
         error = jsonError(e.id, parserMessage(e));
         return std::nullopt;
     } catch (const NestedTooDeeply&) {

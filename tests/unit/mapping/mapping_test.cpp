@@ -248,6 +248,7 @@ TEST(MappingFiles, ThatAreNotMappingsGiveTheInvalidMappingFileOrTheParsersError)
         {"truncated.garvish", kMappingFileJSONErrorDomain, std::nullopt},
         {"latin1-name.garvish", kMappingFileJSONErrorDomain, std::nullopt},
         {"utf16.garvish", kMappingFileJSONErrorDomain, std::nullopt},
+        {"number-overflow.garvish", kMappingFileJSONErrorDomain, 406},
         {"no-such-file.garvish", kPosixErrorDomain, ENOENT},
     };
     for (const auto& c : cases) {
