@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "foundation/localized_strings.h"
+#include "foundation/utf8.h"
 
 namespace garvish {
 
@@ -55,6 +56,12 @@ std::vector<std::string> GXPossibleNames::possibleMappingNames() const {
 }
 
 std::string GXPossibleNames::bestMappingName() const {
+    // The name is stored with the mappings as JSON, which only holds UTF-8; window titles and
+    // file names may be any bytes.
+    return validUTF8(bestMappingNameAsFound());
+}
+
+std::string GXPossibleNames::bestMappingNameAsFound() const {
     // Players and wrappers whose own name says nothing about the program they run.
     const bool special = app_.bundleIdentifier == "com.macromedia.Flash Player Debugger.app" ||
                          app_.bundleIdentifier == "com.macromedia.Flash Player.app" ||

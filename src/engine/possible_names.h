@@ -26,6 +26,7 @@ public:
     std::string bestMappingName() const;
 
 private:
+    std::string bestMappingNameAsFound() const;
     std::optional<std::string> bundleFileName() const;
     std::optional<std::string> executableFileName() const;
 

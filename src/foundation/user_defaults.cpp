@@ -131,7 +131,15 @@ std::optional<Error> JsonFileUserDefaults::save() {
     std::error_code ec;
     std::filesystem::create_directories(file_.parent_path(), ec);
     if (ec) return Error{kPosixErrorDomain, ec.value(), "cannot create " + file_.parent_path().string()};
-    auto error = writeFileAtomically(file_, values_.dump(2) + "\n");
+    std::string text;
+    try {
+        text = values_.dump(2) + "\n";
+    } catch (const nlohmann::json::exception& e) {
+        // A string that is not UTF-8 has no JSON form; the file on disk stays as it was.
+        logf(LogLevel::Error, "Cannot save the settings: %s", e.what());
+        return Error{kPosixErrorDomain, EILSEQ, "the settings hold text that is not UTF-8"};
+    }
+    auto error = writeFileAtomically(file_, text);
     if (error) logf(LogLevel::Error, "Cannot save the settings: %s", error->localizedDescription.c_str());
     return error;
 }

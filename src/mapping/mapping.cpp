@@ -8,6 +8,7 @@
 #include "foundation/format.h"
 #include "foundation/localized_strings.h"
 #include "foundation/log.h"
+#include "foundation/utf8.h"
 
 namespace garvish {
 
@@ -19,32 +20,6 @@ struct NestedTooDeeply {};
 Error jsonError(int code, std::string description) {
     return Error::errorWithDomainCodeDescription(kMappingFileJSONErrorDomain, code,
                                                  std::move(description));
-}
-
-// Length of the well-formed UTF-8 sequence at the start of `text`, or 0.
-std::size_t utf8SequenceLength(std::string_view text) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
-    for (std::size_t i = 2; i < length; ++i)
-        if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-    return length;
 }
 
 // The parser's message without its "[json.exception.parse_error.101] " prefix. The message

@@ -81,7 +81,12 @@ INSTANTIATE_TEST_SUITE_P(
         BestNameCase{"WineFallsBackToItsOwnNames", none, "wine.bin", none, none, none, "wine.bin"},
         BestNameCase{"WineUsesItsExecutable", "id", "wine.bin", none, "/usr/bin/game.exe", none,
                      "game.exe"},
-        BestNameCase{"NothingKnown", none, none, none, none, none, "@Application"}),
+        BestNameCase{"NothingKnown", none, none, none, none, none, "@Application"},
+        // The name is stored as JSON, which holds only UTF-8: stray bytes become U+FFFD.
+        BestNameCase{"TitleNotUTF8", none, none, none, "/bin/x", "Caf\xE9 \xC0\xAF",
+                     "Caf\uFFFD \uFFFD\uFFFD"},
+        BestNameCase{"ExecutableNotUTF8", none, none, none, "/bin/g\xFFme", none,
+                     "g\uFFFDme"}),
     [](const testing::TestParamInfo<BestNameCase>& info) { return info.param.label; });
 
 }  // namespace

@@ -70,6 +70,19 @@ TEST(JsonFileUserDefaults, UnwritableFolderReportsTheErrorAndKeepsTheValueInMemo
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
+TEST(JsonFileUserDefaults, TextThatIsNotUTF8IsRefusedAndTheFileStaysAsItWas) {
+    TempDir dir;
+    const fs::path file = dir.path() / "defaults.json";
+    JsonFileUserDefaults defaults(file);
+    ASSERT_FALSE(defaults.setObjectForKey("name", "Good"));
+    const std::string before = slurp(file);
+
+    const auto error = defaults.setObjectForKey("name", "Caf\xE9");
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->code, EILSEQ);
+    EXPECT_EQ(slurp(file), before);
+}
+
 TEST(UserDefaults, TypedReadsFallBackOnOtherTypes) {
     MemoryUserDefaults defaults;
     defaults.setObjectForKey("n", 3.9);
