@@ -182,7 +182,10 @@ void DesktopEntryIndex::refreshIfChanged() {
     std::set<std::string> seen;
     for (const auto& folder : folders_) {
         std::error_code ec;
-        std::filesystem::recursive_directory_iterator it(folder, ec), end;
+        // A folder we may not read must not hide the entries after it.
+        std::filesystem::recursive_directory_iterator it(
+            folder, std::filesystem::directory_options::skip_permission_denied, ec);
+        const std::filesystem::recursive_directory_iterator end;
         for (; !ec && it != end; it.increment(ec)) {
             const auto& file = it->path();
             if (file.extension() != ".desktop" || !it->is_regular_file(ec)) continue;
