@@ -37,13 +37,14 @@ bool isValidUTF8(std::string_view text) {
     return true;
 }
 
-std::string validUTF8(std::string_view text) {
+std::string validUTF8(std::string_view text,
+                      const std::function<std::string(unsigned char)>& replacement) {
     std::string valid;
     valid.reserve(text.size());
     while (!text.empty()) {
         const std::size_t length = utf8SequenceLength(text);
         if (length == 0) {
-            valid += "\xEF\xBF\xBD";
+            valid += replacement(static_cast<unsigned char>(text.front()));
             text.remove_prefix(1);
         } else {
             valid.append(text.substr(0, length));
@@ -51,6 +52,10 @@ std::string validUTF8(std::string_view text) {
         }
     }
     return valid;
+}
+
+std::string validUTF8(std::string_view text) {
+    return validUTF8(text, [](unsigned char) { return std::string("\xEF\xBF\xBD"); });
 }
 
 }  // namespace garvish

@@ -31,18 +31,7 @@ std::string parserMessage(const nlohmann::json::exception& e) {
         const auto end = message.find("] ");
         if (end != std::string_view::npos) message.remove_prefix(end + 2);
     }
-    std::string text;
-    while (!message.empty()) {
-        const std::size_t length = utf8SequenceLength(message);
-        if (length == 0) {
-            text += formatString("<%02X>", static_cast<unsigned char>(message.front()));
-            message.remove_prefix(1);
-        } else {
-            text.append(message.substr(0, length));
-            message.remove_prefix(length);
-        }
-    }
-    return text;
+    return validUTF8(message, [](unsigned char byte) { return formatString("<%02X>", byte); });
 }
 
 // Parses `text` as JSON text whose top level is an object or an array, within the depth
