@@ -1,8 +1,8 @@
+#include "foundation/notification_center.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
-
-#include "foundation/notification_center.h"
 
 namespace garvish {
 namespace {
@@ -11,14 +11,18 @@ TEST(NotificationCenter, DeliversByNameAndSenderInOrderOfRegistration) {
     NotificationCenter center;
     int senderA = 0, senderB = 0;
     std::vector<std::string> seen;
-    auto any = center.addObserver("ping", nullptr, [&](const Notification&) { seen.push_back("any"); });
-    auto onlyA = center.addObserver("ping", &senderA, [&](const Notification&) { seen.push_back("A"); });
-    auto all = center.addObserver("", nullptr, [&](const Notification& n) { seen.push_back("all:" + n.name); });
+    auto any =
+        center.addObserver("ping", nullptr, [&](const Notification&) { seen.push_back("any"); });
+    auto onlyA =
+        center.addObserver("ping", &senderA, [&](const Notification&) { seen.push_back("A"); });
+    auto all = center.addObserver("", nullptr,
+                                  [&](const Notification& n) { seen.push_back("all:" + n.name); });
 
     center.post("ping", &senderB);
     center.post("ping", &senderA);
     center.post("other");
-    EXPECT_EQ(seen, (std::vector<std::string>{"any", "all:ping", "any", "A", "all:ping", "all:other"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"any", "all:ping", "any", "A", "all:ping", "all:other"}));
 }
 
 TEST(NotificationCenter, ObserverGoesAwayWithItsOwnerEvenDuringAPost) {
@@ -37,12 +41,28 @@ TEST(NotificationCenter, ObserverGoesAwayWithItsOwnerEvenDuringAPost) {
     EXPECT_EQ(calls, 1);
 }
 
+// More observers than fit the snapshot kept on the stack: all of them run, in order.
+TEST(NotificationCenter, ManyObserversRunInOrder) {
+    NotificationCenter center;
+    std::vector<int> order;
+    std::vector<Observation> observations;
+    for (int i = 0; i < 20; ++i) {
+        observations.push_back(center.addObserver(
+            "tick", nullptr, [&order, i](const Notification&) { order.push_back(i); }));
+    }
+    center.post("tick");
+    std::vector<int> expected(20);
+    for (int i = 0; i < 20; ++i) expected[static_cast<std::size_t>(i)] = i;
+    EXPECT_EQ(order, expected);
+}
+
 TEST(NotificationCenter, UserInfoAndRecorder) {
     NotificationCenter center;
     NotificationRecorder recorder(center);
     center.post("Garvish.MappingChanged", nullptr, {{"Garvish.MappingIndex", 3}});
     ASSERT_EQ(recorder.names(), std::vector<std::string>{"Garvish.MappingChanged"});
-    EXPECT_EQ(std::any_cast<int>(recorder.notifications()[0].userInfo.at("Garvish.MappingIndex")), 3);
+    EXPECT_EQ(std::any_cast<int>(recorder.notifications()[0].userInfo.at("Garvish.MappingIndex")),
+              3);
 }
 
 TEST(NotificationCenter, ObservationOutlivingTheCenterIsHarmless) {
