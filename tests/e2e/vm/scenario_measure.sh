@@ -6,6 +6,12 @@
 # watches), the system calls garvish makes per report, and its wake-ups per second while
 # the pad is plugged in and idle. What is asserted is that every press and release arrived,
 # on both roads.
+#
+# The timed blocks run on one guest CPU (the others are taken offline meanwhile): on two,
+# every report crosses between CPUs at a different point on each road, and an emulated
+# CPU woken from idle by another one costs a varying, large part of a millisecond, which
+# spread p75 to several times p50. On one CPU the pad, the kernel and the driver take
+# turns on it, as they would on a busy machine, and the spread stays narrow.
 BLOCKS=4
 PRESSES=100  # per block and side: BLOCKS x PRESSES samples per side
 STRACE_PRESSES=200
@@ -68,6 +74,14 @@ xpad_block() {
     latency_block "$1" xpad "$2" "Microsoft X-Box One pad"
 }
 
+# single_cpu on|off: takes every CPU but the first offline, or brings them back.
+single_cpu() {
+    for cpu in /sys/devices/system/cpu/cpu[1-9]*; do
+        [ -w "$cpu/online" ] || continue
+        if [ "$1" = on ]; then echo 0 > "$cpu/online"; else echo 1 > "$cpu/online"; fi
+    done 2>/dev/null
+}
+
 scenario_measure() {
     d=$1
     mkdir -p "$d/garvish" "$d/xpad"
@@ -80,12 +94,15 @@ scenario_measure() {
     pad_start "$d/pad.log"
     pad_attach_and_wait || return
 
+    single_cpu on
+    note "timed blocks on $(grep -c '^processor' /proc/cpuinfo) online CPU(s)"
     block=1
     while [ "$block" -le "$BLOCKS" ]; do
-        garvish_block "$d" "$block" || return
-        xpad_block "$d" "$block" || return
+        garvish_block "$d" "$block" || { single_cpu off; return; }
+        xpad_block "$d" "$block" || { single_cpu off; return; }
         block=$((block + 1))
     done
+    single_cpu off
     set -- $(quartiles "$d/garvish/latencies.txt")
     g25=$1 g50=$2 g75=$3 gn=$4
     set -- $(quartiles "$d/xpad/latencies.txt")
