@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
         if (event.type == SDL_CONTROLLERBUTTONDOWN || event.type == SDL_CONTROLLERBUTTONUP) {
             stamp();
             printf("button %s %d\n",
-                   SDL_GameControllerGetStringForButton((SDL_GameControllerButton)event.cbutton.button),
+                   SDL_GameControllerGetStringForButton(
+                       (SDL_GameControllerButton)event.cbutton.button),
                    event.cbutton.state == SDL_PRESSED);
         } else if (event.type == SDL_CONTROLLERAXISMOTION) {
             stamp();
