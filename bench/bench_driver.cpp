@@ -1,12 +1,14 @@
 // The driver's cost per input report: one 18-byte report through handlePacket, trace
 // included (written to a discarding stream), with the game pad's states going to a
-// published device that only counts them. A controller sends a report every 4 ms or more.
+// published device that only counts them. A controller sends a report every 4 ms or more;
+// a report must not allocate, and must reach the published device exactly once.
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstdio>
 #include <memory>
 
+#include "allocation_counter.h"
 #include "driver/xbox_one_controller.h"
 #include "driver/zuzoroz_oderez.h"
 #include "foundation/log.h"
@@ -53,13 +55,23 @@ void BM_HandleInputReport(benchmark::State& state) {
         {0x20, 0x00, 0x02, 0x0e, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x03, 0x00, 0x20, 0x00, 0xE0, 0x00,
          0x90, 0x00, 0x10},
     }};
+    // One pass of each first, so that storage kept from one report to the next exists.
+    handlePacket(controller, packets[0].data(), packets[0].size());
+    handlePacket(controller, packets[1].data(), packets[1].size());
+    reports = 0;
     std::size_t i = 0;
+    const std::uint64_t before = bench::allocationCount();
     for (auto _ : state) {
         handlePacket(controller, packets[i & 1].data(), packets[i & 1].size());
         ++i;
     }
+    const std::uint64_t allocations = bench::allocationCount() - before;
     state.counters["states"] =
         benchmark::Counter(static_cast<double>(reports), benchmark::Counter::kAvgIterations);
+    state.counters["allocs_per_report"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    if (reports != static_cast<std::size_t>(state.iterations()))
+        state.SkipWithError("a report did not reach the published device exactly once");
     frontEnd.reset();
     std::fclose(discard);
 }

@@ -3,45 +3,12 @@
 // refresh rate for as long as a stick is held.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "allocation_counter.h"
 #include "engine/gx_input_controller.h"
 #include "mapping/output_context.h"
 #include "mapping/output_key_press.h"
 #include "mapping/output_mouse_move.h"
 #include "platform/fake/manual_frame_clock.h"
-
-// Every allocation of this binary is counted, so that a benchmark can report how many of them
-// its loop made.
-namespace {
-std::atomic<std::uint64_t> gAllocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-    return operator new(size, tag);
-}
-// GCC cannot tell that these deletes pair with the news above.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace garvish {
 namespace {
@@ -112,8 +79,12 @@ void BM_DispatchButtonValue(benchmark::State& state) {
                                                     "1118:721:1~Button 1");
     const HIDValue press{pad, pad->elementWithCookie(1), 1};
     const HIDValue release{pad, pad->elementWithCookie(1), 0};
+    // One press and release first: what is built once per input (its UID) is built here.
+    bench.engine->HIDManagerValueChanged(bench.engine->HIDManager(), press);
+    bench.engine->HIDManagerValueChanged(bench.engine->HIDManager(), release);
+    bench.poster->count = 0;
     bool down = false;
-    const std::uint64_t before = gAllocations.load();
+    const std::uint64_t before = bench::allocationCount();
     for (auto _ : state) {
         down = !down;
         bench.engine->HIDManagerValueChanged(bench.engine->HIDManager(), down ? press : release);
@@ -122,7 +93,7 @@ void BM_DispatchButtonValue(benchmark::State& state) {
     if (bench.poster->count != static_cast<std::uint64_t>(state.iterations()))
         state.SkipWithError("a value did not post its key event");
     state.counters["allocs_per_dispatch"] = benchmark::Counter(
-        static_cast<double>(gAllocations.load() - before), benchmark::Counter::kAvgIterations);
+        static_cast<double>(bench::allocationCount() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_DispatchButtonValue);
 
@@ -136,13 +107,13 @@ void BM_FrameFourMovers(benchmark::State& state) {
         bench.engine->addRunningOutput(mover);
     }
     if (bench.engine->continousOutputs().size() != 4) state.SkipWithError("movers not listed");
-    const std::uint64_t before = gAllocations.load();
+    const std::uint64_t before = bench::allocationCount();
     for (auto _ : state) {
         bench.engine->updateContinuousOutputs();
         benchmark::DoNotOptimize(bench.poster->lastMouse);
     }
     state.counters["allocs_per_frame"] = benchmark::Counter(
-        static_cast<double>(gAllocations.load() - before), benchmark::Counter::kAvgIterations);
+        static_cast<double>(bench::allocationCount() - before), benchmark::Counter::kAvgIterations);
     if (bench.poster->count != 4 * static_cast<std::uint64_t>(state.iterations()))
         state.SkipWithError("a frame did not move every pointer mover");
 }

@@ -60,39 +60,6 @@ void runDisconnectTiming(XboxOneController& c) {
     c.m_TimingDate = now;
 }
 
-void writeInputReport(XboxOneController& c, const char* word, const std::uint8_t* bytes,
-                      std::uint64_t n) {
-    std::FILE* trace = c.trace();
-    std::fputs(word, trace);
-    postConnected(c);
-    writeDump(trace, bytes, n);
-    std::fputc('\n', trace);
-    decodeInputReport(c, bytes);
-    std::fputc('\n', trace);
-}
-
-bool bit(std::uint8_t byte, int index) { return (byte >> index) & 1; }
-
-// One digital input: the virtual button first, then its picture.
-void setDigital(ZuzorozOderez* f, int button, bool pressed,
-                ControllerPicture ZuzorozOderez::*picture) {
-    if (!f) return;
-    if (f->m_VHID) f->m_VHID->setButtonPressed(button, pressed);
-    if (picture) (f->*picture).hidden = !pressed;
-}
-
-void setPointer(ZuzorozOderez* f, int pointer, double x, double y) {
-    if (f && f->m_VHID) f->m_VHID->setPointerPosition(pointer, VHIDPoint{x, y});
-}
-
-void setPicture(ZuzorozOderez* f, ControllerPicture ZuzorozOderez::*picture, bool hidden) {
-    if (f) (f->*picture).hidden = hidden;
-}
-
-std::int16_t readInt16(const std::uint8_t* bytes) {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8)));
-}
-
 // printf's %d and %x for the trace lines without printf's cost; the text of one report
 // fits the buffer many times over.
 class TraceText {
@@ -132,6 +99,17 @@ public:
         if (n > 0) size_ += std::min(static_cast<std::size_t>(n), room());
         return *this;
     }
+    // "%02x " per byte.
+    TraceText& dump(const std::uint8_t* bytes, std::uint64_t n) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        for (std::uint64_t i = 0; i < n && room() >= 3; ++i) {
+            buffer_[size_++] = kHex[bytes[i] >> 4];
+            buffer_[size_++] = kHex[bytes[i] & 0x0F];
+            buffer_[size_++] = ' ';
+        }
+        return *this;
+    }
+    // One call, so that a line-buffered stream writes the block with one write.
     void writeTo(std::FILE* out) const { std::fwrite(buffer_, 1, size_, out); }
 
 private:
@@ -146,6 +124,62 @@ private:
     char buffer_[1024];
     std::size_t size_ = 0;
 };
+
+// The front end sends the game pad's last state once, when the report is decoded.
+class PacketScope {
+public:
+    explicit PacketScope(ZuzorozOderez* frontEnd) : frontEnd_(frontEnd) {
+        if (frontEnd_) frontEnd_->beginPacket();
+    }
+    ~PacketScope() {
+        if (frontEnd_) frontEnd_->endPacket();
+    }
+    PacketScope(const PacketScope&) = delete;
+    PacketScope& operator=(const PacketScope&) = delete;
+
+private:
+    ZuzorozOderez* frontEnd_;
+};
+
+void decodeInto(XboxOneController& c, const std::uint8_t* bytes, TraceText& t);
+
+// The report's whole trace is one block, written after the game pad's state has gone out:
+// the trace never delays the report.
+void writeInputReport(XboxOneController& c, const char* word, const std::uint8_t* bytes,
+                      std::uint64_t n) {
+    TraceText t;
+    t.text(word);
+    postConnected(c);
+    t.dump(bytes, n).text("\n");
+    {
+        PacketScope packet(c.frontEnd());
+        decodeInto(c, bytes, t);
+    }
+    t.text("\n");
+    t.writeTo(c.trace());
+}
+
+bool bit(std::uint8_t byte, int index) { return (byte >> index) & 1; }
+
+// One digital input: the virtual button first, then its picture.
+void setDigital(ZuzorozOderez* f, int button, bool pressed,
+                ControllerPicture ZuzorozOderez::*picture) {
+    if (!f) return;
+    if (f->m_VHID) f->m_VHID->setButtonPressed(button, pressed);
+    if (picture) (f->*picture).hidden = !pressed;
+}
+
+void setPointer(ZuzorozOderez* f, int pointer, double x, double y) {
+    if (f && f->m_VHID) f->m_VHID->setPointerPosition(pointer, VHIDPoint{x, y});
+}
+
+void setPicture(ZuzorozOderez* f, ControllerPicture ZuzorozOderez::*picture, bool hidden) {
+    if (f) (f->*picture).hidden = hidden;
+}
+
+std::int16_t readInt16(const std::uint8_t* bytes) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8)));
+}
 
 }  // namespace
 
@@ -198,12 +232,21 @@ void handlePacket(XboxOneController& c, const std::uint8_t* bytes, std::uint64_t
 }
 
 void decodeInputReport(XboxOneController& c, const std::uint8_t* bytes) {
+    TraceText t;
+    {
+        PacketScope packet(c.frontEnd());
+        decodeInto(c, bytes, t);
+    }
+    t.writeTo(c.trace());
+}
+
+namespace {
+
+void decodeInto(XboxOneController& c, const std::uint8_t* bytes, TraceText& t) {
     ZuzorozOderez* f = c.frontEnd();
     using Z = ZuzorozOderez;
     const std::uint8_t b4 = bytes[4];
     const std::uint8_t b5 = bytes[5];
-    // The trace lines are gathered and written once: this runs for every report.
-    TraceText t;
 
     setDigital(f, 0, bit(b4, 4), &Z::aButton);
     setDigital(f, 1, bit(b4, 5), &Z::bButton);
@@ -275,7 +318,8 @@ void decodeInputReport(XboxOneController& c, const std::uint8_t* bytes) {
     // "\t_RS x=%hd, y=%hd, x_dev=%hd, y_dev=%hd\n" with single bytes as plain numbers
     t.text("\t_RS x=").number(bytes[14]).text(", y=").number(bytes[16]).text(", x_dev=");
     t.number(bytes[15]).text(", y_dev=").number(bytes[17]).text("\n");
-    t.writeTo(c.trace());
 }
+
+}  // namespace
 
 }  // namespace garvish

@@ -28,17 +28,32 @@ public:
 // describes them and the input report for the current state. Nothing here talks to a
 // kernel; the published device (BrindleDevice) takes the descriptor and the reports.
 //
-// Report layout (no report id): the buttons as bits, button i in bit i % 8 of byte i / 8,
-// padded to whole bytes; then for every pointer its x and y as signed 16-bit little-endian
-// values, -1..+1 scaled to -32767..+32767, y with its sign changed: a stick pushed up
-// (y = +1) reads as the axis minimum, as games expect of a pad, and a released right
-// trigger (y = +1) rests at its minimum like the left one (x = -1).
+// A game pad (type 1) follows the layout of the usual console pad, so that the kernel's
+// generic HID input driver gives it the Linux game pad codes a game expects:
+//   button  0 A  1 B  2 X  3 Y  4..7 d-pad up, down, left, right  8 Menu (start)
+//           9 View (select)  10 left stick press  11 right stick press  12 LB  13 RB
+// The d-pad goes out as one eight-way hat switch; every other button is one bit with the
+// Button-page usage that hid-input turns into BTN_A, BTN_B, BTN_X, BTN_Y, BTN_START,
+// BTN_SELECT, BTN_THUMBL, BTN_THUMBR, BTN_TL and BTN_TR (buttons past 13 become
+// BTN_TRIGGER_HAPPY1 and on). Any other type numbers its buttons 1..n in index order.
+//
+// Report layout (no report id): the button bits in index order (the d-pad's left out),
+// the hat's four bits when there is one, padding to whole bytes; then for every pointer its
+// x and y as signed 16-bit little-endian values, -1..+1 scaled to -32767..+32767, y with
+// its sign changed: a stick pushed up (y = +1) reads as the axis minimum, as games expect
+// of a pad, and a released right trigger (y = +1) rests at its minimum like the left one
+// (x = -1). Pointer 0's axes are Rx/Ry, pointer 1's X/Y, pointer 2's Z/Rz.
 class VHIDDevice {
 public:
     static constexpr int kGamepadType = 1;
     static constexpr int kMaxButtons = 32;
     static constexpr int kMaxPointers = 3;
     static constexpr int kLogicalLimit = 32767;
+
+    // Button indices of the d-pad on a game pad.
+    static constexpr int kPadUp = 4, kPadDown = 5, kPadLeft = 6, kPadRight = 7;
+    // The hat's value when no direction is held: outside its logical range 0..7.
+    static constexpr int kHatCentred = 8;
 
     // `type` 1 is a game pad (any other a joystick); the counts are clamped to what the
     // descriptor can name.
@@ -56,7 +71,13 @@ public:
     bool buttonPressed(int index) const;
     VHIDPoint pointerPosition(int index) const;
     std::vector<std::uint8_t> state() const;
+    // Writes the input report of the current state into `report`, resized to reportSize();
+    // reuses its storage, so that a state change costs no allocation.
+    void fillState(std::vector<std::uint8_t>& report) const;
     std::size_t reportSize() const;
+
+    // True when the d-pad goes out as a hat switch (a game pad with all four directions).
+    bool hasHat() const { return hasHat_; }
 
     void setDelegate(std::weak_ptr<VHIDDeviceDelegate> delegate) {
         delegate_ = std::move(delegate);
@@ -67,8 +88,15 @@ private:
 
     int type_;
     bool relative_;
+    int hatValue() const;
+
     std::vector<bool> buttons_;
     std::vector<VHIDPoint> pointers_;
+    bool hasHat_ = false;
+    // Button indices in the order of their report bits.
+    std::vector<int> buttonBits_;
+    // The report last handed to the delegate, kept to reuse its storage.
+    std::vector<std::uint8_t> report_;
     std::vector<std::uint8_t> descriptor_;
     std::weak_ptr<VHIDDeviceDelegate> delegate_;
 };

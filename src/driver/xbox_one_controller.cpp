@@ -83,12 +83,13 @@ void XboxOneController::readIdentifiers() {
 bool XboxOneController::postRead() {
     UsbInterface* interface = interfaceAt(kControlInterface);
     if (!interface || !m_ReadBuffer) return false;
-    std::weak_ptr<XboxOneController*> weak = self_;
+    // The interface belongs to this object and drops its pending reads' completions when it
+    // goes, so the completion may hold the object itself. A lone pointer fits into the
+    // completion without an allocation: this runs for every report.
     const UsbResult queued =
         interface->readPipeAsync(kInPipeRef, m_ReadBuffer->data(), m_ReadLength,
-                                 [weak](const UsbResult& status, std::uint32_t bytesRead) {
-                                     if (auto self = weak.lock())
-                                         (*self)->readCompleted(status, bytesRead);
+                                 [this](const UsbResult& status, std::uint32_t bytesRead) {
+                                     readCompleted(status, bytesRead);
                                  });
     if (!queued) {
         std::fprintf(m_Streams.errors, "failed to queue a read (%s)\n",

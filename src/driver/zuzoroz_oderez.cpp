@@ -98,7 +98,23 @@ std::string ZuzorozOderez::statusText() const {
 
 void ZuzorozOderez::VHIDDeviceStateChanged(VHIDDevice& /*device*/,
                                            const std::vector<std::uint8_t>& state) {
-    if (m_Brindle) m_Brindle->updateHIDState(state);
+    if (!m_Brindle) return;
+    if (!inPacket_) {
+        m_Brindle->updateHIDState(state);
+        return;
+    }
+    // Same size every time: the storage is reused, nothing is allocated per packet.
+    pendingState_.assign(state.begin(), state.end());
+    statePending_ = true;
+}
+
+void ZuzorozOderez::beginPacket() { inPacket_ = true; }
+
+void ZuzorozOderez::endPacket() {
+    inPacket_ = false;
+    if (!statePending_) return;
+    statePending_ = false;
+    if (m_Brindle) m_Brindle->updateHIDState(pendingState_);
 }
 
 }  // namespace garvish

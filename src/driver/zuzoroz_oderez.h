@@ -47,8 +47,13 @@ public:
     Status status() const { return status_; }
     std::string statusText() const;
 
+    // Every state reaches the published device; between beginPacket() and endPacket() only
+    // the last one does, once, when the packet's handling ends, so that a packet that
+    // changes several inputs gives the system one report and no half-updated state.
     void VHIDDeviceStateChanged(VHIDDevice& device,
                                 const std::vector<std::uint8_t>& state) override;
+    void beginPacket();
+    void endPacket();
 
     std::shared_ptr<VHIDDevice> m_VHID;
     std::unique_ptr<BrindleDevice> m_Brindle;
@@ -69,6 +74,9 @@ private:
 
     XboxOneController& controller_;
     Status status_ = Status::NotConnected;
+    bool inPacket_ = false;
+    bool statePending_ = false;
+    std::vector<std::uint8_t> pendingState_;
     Observation onRemoved_, onConnected_, onConnecting_;
 };
 

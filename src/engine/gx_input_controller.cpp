@@ -186,7 +186,7 @@ void GXInputController::runOutputForValue(const HIDValue& value) {
 
 void GXInputController::runOutputForNode(const GXInput& node) {
     // Looked up per node: an output of an earlier node may have switched the mapping.
-    const std::shared_ptr<GXOutput> output = currentMapping()->outputForUID(node.uid());
+    const std::shared_ptr<GXOutput> output = currentMapping()->outputForUID(node.cachedUID());
     if (!output) return;
     output->setMagnitude(node.magnitude());
     output->setRunning(node.active(), *this);

@@ -1,6 +1,7 @@
 #include "foundation/notification_center.h"
 
 #include <algorithm>
+#include <array>
 
 namespace garvish {
 
@@ -49,15 +50,26 @@ void NotificationCenter::remove(std::uint64_t id) {
 
 void NotificationCenter::post(Notification notification) {
     // Observers may add or remove observers while they run: work on a snapshot, and skip
-    // the ones removed in the meantime.
-    std::vector<std::pair<std::uint64_t, std::shared_ptr<Handler>>> targets;
+    // the ones removed in the meantime. The usual few observers fit on the stack, so that a
+    // notification posted for every controller report allocates nothing.
+    using Target = std::pair<std::uint64_t, std::shared_ptr<Handler>>;
+    constexpr std::size_t kOnStack = 8;
+    std::array<Target, kOnStack> nearby;
+    std::vector<Target> more;
+    std::size_t count = 0;
     for (const Entry& e : entries_) {
         if ((e.name.empty() || e.name == notification.name) &&
             (e.object == nullptr || e.object == notification.object)) {
-            targets.emplace_back(e.id, e.handler);
+            if (count < kOnStack) {
+                nearby[count] = Target(e.id, e.handler);
+            } else {
+                more.emplace_back(e.id, e.handler);
+            }
+            ++count;
         }
     }
-    for (auto& [id, handler] : targets) {
+    for (std::size_t i = 0; i < count; ++i) {
+        auto& [id, handler] = i < kOnStack ? nearby[i] : more[i - kOnStack];
         const bool stillThere = std::any_of(entries_.begin(), entries_.end(),
                                             [id = id](const Entry& e) { return e.id == id; });
         if (stillThere) (*handler)(notification);

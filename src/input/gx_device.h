@@ -34,7 +34,10 @@ public:
     std::shared_ptr<GXInput> inputForEvent(const HIDValue& value) const;
 
     std::int32_t index() const { return index_; }
-    void setIndex(std::int32_t index) { index_ = index; }
+    void setIndex(std::int32_t index) {
+        index_ = index;
+        forgetCachedUID();
+    }
 
     const HIDDeviceRef& device() const { return device_; }
     void setDevice(HIDDeviceRef device) { device_ = std::move(device); }

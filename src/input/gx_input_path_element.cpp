@@ -20,6 +20,17 @@ std::string GXInputPathElement::uid() const {
     return eid;
 }
 
+const std::string& GXInputPathElement::cachedUID() const {
+    if (!cachedUID_) cachedUID_ = uid();
+    return *cachedUID_;
+}
+
+void GXInputPathElement::forgetCachedUID() {
+    cachedUID_.reset();
+    if (!children_) return;
+    for (const auto& child : *children_) child->forgetCachedUID();
+}
+
 std::shared_ptr<GXInputPathElement> GXInputPathElement::elementForUID(std::string_view wanted) {
     const std::string own = uid();
     if (wanted == own) return shared_from_this();

@@ -31,13 +31,22 @@ public:
 
     // The parent's UID, "~" and this node's eid.
     virtual std::string uid() const;
+    // The same UID, built once and kept: the engine looks a node's binding up for every HID
+    // value, and that must not build a string each time. Whatever changes a UID (a new
+    // parent, a device's new index) calls forgetCachedUID().
+    const std::string& cachedUID() const;
+    // Forgets the kept UID of this node and of every node below it.
+    void forgetCachedUID();
 
     // This node when `uid` is its UID; otherwise, when `uid` begins with this node's UID, the
     // first answer of the children; otherwise none.
     std::shared_ptr<GXInputPathElement> elementForUID(std::string_view uid);
 
     std::shared_ptr<GXInputPathElement> parent() const { return parent_.lock(); }
-    void setParent(std::weak_ptr<GXInputPathElement> parent) { parent_ = std::move(parent); }
+    void setParent(std::weak_ptr<GXInputPathElement> parent) {
+        parent_ = std::move(parent);
+        forgetCachedUID();
+    }
 
     virtual std::string name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
@@ -53,6 +62,7 @@ private:
     std::optional<std::string> eid_;
     std::weak_ptr<GXInputPathElement> parent_;
     std::optional<Children> children_;
+    mutable std::optional<std::string> cachedUID_;
 };
 
 }  // namespace garvish

@@ -1,7 +1,7 @@
 #!/bin/sh
 # make-initramfs.sh OUT.cpio KERNEL_DIR SCENARIOS PROGRAM...
 # Builds the virtual machine's initramfs: busybox, the kernel modules the scenarios load
-# (with their dependencies from modules.dep), systemd-udevd, evtest, the given programs and
+# (with their dependencies from modules.dep), systemd-udevd, evtest, strace, the given programs and
 # every shared library they need (found with ldd), the scenario scripts and /init.
 set -eu
 out=$1
@@ -41,6 +41,8 @@ copy_program "$(command -v evtest)" evtest
 # evtest's output is block-buffered in a file; stdbuf makes it line-buffered.
 copy_program "$(command -v stdbuf)" stdbuf
 copy_file /usr/libexec/coreutils/libstdbuf.so
+# strace counts the driver's system calls in the measure scenario.
+if command -v strace > /dev/null; then copy_program "$(command -v strace)" strace; fi
 udevadm=$(command -v udevadm || echo /bin/udevadm)
 copy_program "$udevadm" udevadm
 ln -s udevadm "$root/usr/bin/systemd-udevd"
@@ -77,7 +79,7 @@ write_module_list "$root/e2e/modules-xpad.list" xpad
 
 cp "$here"/vm/*.sh "$here"/vm/*.awk "$root/e2e/"
 cp "$here/vm/init" "$root/init"
-cp "$here/vm/startup-packets.txt" "$root/e2e/"
+cp "$here/vm/startup-packets.txt" "$here/vm/differential-steps.txt" "$root/e2e/"
 chmod +x "$root/init"
 echo "$scenarios" | tr ',' '\n' > "$root/e2e/scenarios"
 

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
-#include <set>
 #include <vector>
 
 #include "foundation/log.h"
@@ -145,13 +144,20 @@ struct Handle {
     libusb_device_handle* handle;
 };
 
-// The transfers an interface has in flight; transfers hold it weakly, so a transfer that
-// completes after its interface went is dropped.
-struct InFlight {
-    std::set<libusb_transfer*> transfers;
-};
+struct InFlight;
 
+// One transfer and its own buffer, reused from one submission to the next so that a
+// report costs no allocation of ours. While in flight it belongs to libusb (its user data);
+// otherwise to its interface's spare list.
 struct TransferRecord {
+    TransferRecord() : transfer(libusb_alloc_transfer(0)) {}
+    ~TransferRecord() {
+        if (transfer) libusb_free_transfer(transfer);
+    }
+    TransferRecord(const TransferRecord&) = delete;
+    TransferRecord& operator=(const TransferRecord&) = delete;
+
+    libusb_transfer* transfer;
     std::shared_ptr<Handle> handle;
     std::weak_ptr<InFlight> owner;
     UsbCompletion completion;
@@ -159,30 +165,50 @@ struct TransferRecord {
     std::vector<std::uint8_t> data;
 };
 
+// The transfers an interface has in flight and the finished ones kept for reuse. Transfers
+// hold it weakly, so a transfer that completes after its interface went is dropped.
+struct InFlight {
+    // Owned by libusb until their callback; when this goes first, the callback finds no
+    // owner and deletes its record.
+    std::vector<TransferRecord*> active;
+    std::vector<std::unique_ptr<TransferRecord>> spare;
+    void remove(TransferRecord* record) {
+        auto it = std::find(active.begin(), active.end(), record);
+        if (it == active.end()) return;
+        *it = active.back();
+        active.pop_back();
+    }
+};
+
+// Runs the transfer's completion right here, in the same wake-up of the loop in which libusb
+// reaped it: no posted call, no second wait. The completion may queue the next transfer
+// (libusb allows that from a callback) and reuses this record for it.
 void LIBUSB_CALL onTransferDone(libusb_transfer* transfer) {
-    std::unique_ptr<TransferRecord> record(static_cast<TransferRecord*>(transfer->user_data));
+    auto* record = static_cast<TransferRecord*>(transfer->user_data);
     Context& context = *record->handle->context;
     --context.pendingTransfers;
     UsbResult result = resultOf(transfer->status);
     const auto n = static_cast<std::uint32_t>(
         std::clamp<int>(transfer->actual_length, 0, static_cast<int>(record->data.size())));
+    // Holding the handle across the completion: if it is the last user when the completion
+    // returns, it is closed after libusb returns, not here (libusb_close would wait for the
+    // event lock that this thread holds).
+    std::shared_ptr<Handle> handle = std::move(record->handle);
     auto owner = record->owner.lock();
-    if (owner) owner->transfers.erase(transfer);
-    libusb_free_transfer(transfer);
     if (!owner) {
-        // This may be the handle's last user: close it after libusb returns, not here.
-        context.retired.push_back(std::move(record->handle));
+        delete record;
+        context.retired.push_back(std::move(handle));
         return;
     }
-    // Deliver on the loop, outside libusb's event handling; the handle is not needed there.
-    record->handle.reset();
-    std::weak_ptr<InFlight> weak = owner;
-    std::shared_ptr<TransferRecord> shared(std::move(record));
-    context.loop.post([weak, shared, result = std::move(result), n] {
-        if (!weak.lock()) return;
-        if (shared->readInto && n > 0) std::memcpy(shared->readInto, shared->data.data(), n);
-        shared->completion(result, n);
-    });
+    owner->remove(record);
+    if (record->readInto && n > 0) std::memcpy(record->readInto, record->data.data(), n);
+    UsbCompletion completion = std::move(record->completion);
+    record->completion = nullptr;
+    record->readInto = nullptr;
+    owner->spare.emplace_back(record);
+    owner.reset();
+    completion(result, n);
+    if (handle.use_count() == 1) context.retired.push_back(std::move(handle));
 }
 
 struct ConfigDescriptor {
@@ -284,15 +310,22 @@ private:
             return libusbError(LIBUSB_ERROR_NOT_SUPPORTED, "only bulk and interrupt pipes");
         }
         if (length > 0x7FFFFFFF) return libusbError(LIBUSB_ERROR_INVALID_PARAM, "too long");
-        libusb_transfer* transfer = libusb_alloc_transfer(0);
-        if (!transfer) return libusbError(LIBUSB_ERROR_NO_MEM, "cannot allocate a transfer");
-        auto record = std::make_unique<TransferRecord>();
+        std::unique_ptr<TransferRecord> record;
+        if (!inFlight_->spare.empty()) {
+            record = std::move(inFlight_->spare.back());
+            inFlight_->spare.pop_back();
+        } else {
+            record = std::make_unique<TransferRecord>();
+        }
+        if (!record->transfer)
+            return libusbError(LIBUSB_ERROR_NO_MEM, "cannot allocate a transfer");
+        libusb_transfer* transfer = record->transfer;
         record->handle = handle_;
         record->owner = inFlight_;
         record->completion = std::move(completion);
         record->readInto = readInto;
         // The transfer has its own buffer: the caller's may be gone (a write) or reused
-        // before a cancelled read has finished.
+        // before a cancelled read has finished. Its storage stays from one use to the next.
         record->data.assign(length, 0);
         if (bytes && length > 0) std::memcpy(record->data.data(), bytes, length);
         const unsigned char endpoint =
@@ -307,20 +340,22 @@ private:
         }
         UsbResult submitted = checked(libusb_submit_transfer(transfer), "cannot queue a transfer");
         if (!submitted) {
-            libusb_free_transfer(transfer);
+            record->handle.reset();
+            record->completion = nullptr;
+            inFlight_->spare.push_back(std::move(record));
             return submitted;
         }
-        record.release();
         ++handle_->context->pendingTransfers;
-        inFlight_->transfers.insert(transfer);
+        inFlight_->active.push_back(record.release());
         return success();
     }
 
     void cancelAll() {
-        // The callbacks come later, from the loop's event handling, and find no owner.
-        auto transfers = std::move(inFlight_->transfers);
+        // The callbacks come later, from the loop's event handling, find no owner and free
+        // their records.
+        auto transfers = std::move(inFlight_->active);
         inFlight_ = std::make_shared<InFlight>();
-        for (libusb_transfer* t : transfers) libusb_cancel_transfer(t);
+        for (TransferRecord* t : transfers) libusb_cancel_transfer(t->transfer);
     }
 
     std::shared_ptr<Handle> handle_;

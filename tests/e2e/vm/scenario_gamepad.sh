@@ -1,6 +1,6 @@
-# Virtual gamepad: evtest finds "XBox One Controller" with 14 buttons and 6 absolute axes,
-# and one report pressing A, moving the left stick and pulling the left trigger gives the
-# matching events, the stick through its dead zone; a second report releases everything
+# Virtual gamepad: evtest finds "XBox One Controller" with 10 buttons and 8 absolute axes (the
+# d-pad is a hat), and one report pressing A, moving the left stick and pulling the left
+# trigger gives the matching events, the stick through its dead zone; a second report releases everything
 # and puts the stick inside the dead zone.
 scenario_gamepad() {
     d=$1

@@ -23,6 +23,12 @@ scenario_mapper() {
     upper_uid="$device~Axis $axis~Low"
     grep -q "^$button_uid	" "$d/tree.txt" || { fail "no input $button_uid in the tree"; return; }
     grep -q "^$upper_uid	" "$d/tree.txt" || { fail "no input $upper_uid in the tree"; return; }
+    # The d-pad is one hat with its four directions, as on any other pad.
+    for direction in Up Down Left Right; do
+        grep -q "^$device~Hat Switch 1~$direction	" "$d/tree.txt" ||
+            { fail "no input $device~Hat Switch 1~$direction in the tree"; return; }
+    done
+    ! grep -q "^$device~Hat Switch 2" "$d/tree.txt" || fail "more than one hat in the tree"
 
     mkdir -p "$XDG_CONFIG_HOME/garvish"
     cat > "$XDG_CONFIG_HOME/garvish/defaults.json" <<JSON

@@ -1,16 +1,27 @@
-# Measured, not asserted: the time from the pad delivering a report to the evdev event,
-# through the driver and the virtual gamepad and through the kernel's own xpad driver on
-# the same emulated pad (median of 200 reports each), and the driver's wake-ups per second
-# while the pad is plugged in and idle. What is asserted is that every one of the 200
-# presses and releases arrived, on both roads.
-PRESSES=200
+# Measured, not asserted: the time from the pad delivering a report to its evdev event,
+# through garvish and the virtual gamepad and through the kernel's own xpad driver on the
+# same emulated pad, in alternating blocks (garvish, xpad, garvish, ...) so that a slow
+# stretch of the machine falls on both sides alike; p25, p50 and p75 of each side, the
+# ratio and the difference of the medians. Then, in a block of its own (strace slows what it
+# watches), the system calls garvish makes per report, and its wake-ups per second while
+# the pad is plugged in and idle. What is asserted is that every press and release arrived,
+# on both roads.
+#
+# The timed blocks run on one guest CPU (the others are taken offline meanwhile): on two,
+# every report crosses between CPUs at a different point on each road, and an emulated
+# CPU woken from idle by another one costs a varying, large part of a millisecond, which
+# spread p75 to several times p50. On one CPU the pad, the kernel and the driver take
+# turns on it, as they would on a busy machine, and the spread stays narrow.
+BLOCKS=4
+PRESSES=100  # per block and side: BLOCKS x PRESSES samples per side
+STRACE_PRESSES=200
 
-# latency_run DIR NAME NODE_NAME: presses A 200 times; the median in microseconds goes to
-# DIR/NAME/median.txt.
-latency_run() {
-    ld=$1/$2
+# latency_block DIR SIDE BLOCK NODE_NAME: presses A PRESSES times; the latencies in
+# microseconds are added to DIR/SIDE/latencies.txt.
+latency_block() {
+    ld=$1/$2/$3
     mkdir -p "$ld"
-    node=$(event_node "$3") || { fail "$2: no input device named \"$3\""; return 1; }
+    node=$(event_node "$4") || { fail "$2: no input device named \"$4\""; return 1; }
     evtest_start "$node" "$ld/evtest.txt"
     before=$(grep -c ' in len=' "$PAD_LOG")
     pad "pace 20"
@@ -25,8 +36,14 @@ latency_run() {
     [ "$(wc -l < "$ld/keys.txt")" = "$PRESSES" ] ||
         { fail "$2: $(wc -l < "$ld/keys.txt") key events for $PRESSES reports"; return 1; }
     paste -d ' ' "$ld/sent.txt" "$ld/keys.txt" |
-        awk '{ printf "%d\n", ($2 - $1) * 1000000 }' | sort -n > "$ld/latencies.txt"
-    awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }' "$ld/latencies.txt" > "$ld/median.txt"
+        awk '{ printf "%d\n", ($2 - $1) * 1000000 }' >> "$1/$2/latencies.txt"
+}
+
+# quartiles FILE: "p25 p50 p75 count" of the numbers in FILE.
+quartiles() {
+    sort -n "$1" | awk '{ v[NR] = $1 }
+        function at(p) { return v[int(p * (NR - 1)) + 1] }
+        END { print at(0.25), at(0.5), at(0.75), NR }'
 }
 
 # Context switches (each one a wake-up or a preemption) of every thread of a process.
@@ -35,32 +52,91 @@ switches() {
         awk '/^(voluntary|nonvoluntary)_ctxt_switches:/ { n += $2 } END { print n }'
 }
 
+# garvish_block DIR BLOCK: garvish takes the pad from xpad, presses, gives it back.
+garvish_block() {
+    garvish_start "$1"
+    wait_until 30 event_node "XBox One Controller" > /dev/null ||
+        { fail "garvish did not publish its game pad"; return 1; }
+    sleep 1
+    latency_block "$1" garvish "$2" "XBox One Controller" || return 1
+    garvish_stop
+}
+
+# xpad_block DIR BLOCK: xpad has the pad again once garvish released it.
+xpad_block() {
+    if ! wait_until 10 event_node "Microsoft X-Box One pad" > /dev/null; then
+        pad detach
+        pad attach
+        wait_until 20 event_node "Microsoft X-Box One pad" > /dev/null ||
+            { fail "xpad did not create its input device"; return 1; }
+    fi
+    sleep 1
+    latency_block "$1" xpad "$2" "Microsoft X-Box One pad"
+}
+
+# single_cpu on|off: takes every CPU but the first offline, or brings them back.
+single_cpu() {
+    for cpu in /sys/devices/system/cpu/cpu[1-9]*; do
+        [ -w "$cpu/online" ] || continue
+        if [ "$1" = on ]; then echo 0 > "$cpu/online"; else echo 1 > "$cpu/online"; fi
+    done 2>/dev/null
+}
+
 scenario_measure() {
     d=$1
-    start_pad_and_driver "$d" || return
+    mkdir -p "$d/garvish" "$d/xpad"
+    : > "$d/garvish/latencies.txt"
+    : > "$d/xpad/latencies.txt"
+    # xpad drives the pad whenever garvish does not hold it.
+    while read -r module; do
+        insmod "/lib/modules/$(uname -r)/$module" 2>/dev/null
+    done < /e2e/modules-xpad.list
+    pad_start "$d/pad.log"
+    pad_attach_and_wait || return
+
+    single_cpu on
+    note "timed blocks on $(grep -c '^processor' /proc/cpuinfo) online CPU(s)"
+    block=1
+    while [ "$block" -le "$BLOCKS" ]; do
+        garvish_block "$d" "$block" || { single_cpu off; return; }
+        xpad_block "$d" "$block" || { single_cpu off; return; }
+        block=$((block + 1))
+    done
+    single_cpu off
+    set -- $(quartiles "$d/garvish/latencies.txt")
+    g25=$1 g50=$2 g75=$3 gn=$4
+    set -- $(quartiles "$d/xpad/latencies.txt")
+    x25=$1 x50=$2 x75=$3 xn=$4
+    note "report to evdev event through garvish and uhid: p25 ${g25} us, median ${g50} us, p75 ${g75} us over $gn reports"
+    note "report to evdev event through xpad: p25 ${x25} us, median ${x50} us, p75 ${x75} us over $xn reports"
+    note "ratio of medians garvish/xpad: $(awk -v a="$g50" -v b="$x50" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'), difference of medians: $((g50 - x50)) us ($BLOCKS alternating blocks of $PRESSES reports per side)"
+
+    # The system calls per report, counted apart from the timed blocks.
+    garvish_start "$d"
+    wait_until 30 event_node "XBox One Controller" > /dev/null ||
+        { fail "garvish did not publish its game pad"; return; }
     sleep 2
     first=$(switches "$GARVISH_PID")
     sleep 5
     last=$(switches "$GARVISH_PID")
-    wakeups=$(awk -v a="$first" -v b="$last" 'BEGIN { printf "%.1f", (b - a) / 5 }')
-    note "garvish wake-ups per second, pad plugged in and idle, over 5 s: $wakeups ($first then $last context switches, all threads)"
-
-    latency_run "$d" garvish "XBox One Controller" || return
-    garvish_median=$(cat "$d/garvish/median.txt")
-    note "report to evdev event through garvish and uhid: median ${garvish_median} us over $PRESSES reports"
+    note "garvish wake-ups per second, pad plugged in and idle, over 5 s: $(awk -v a="$first" -v b="$last" 'BEGIN { printf "%.1f", (b - a) / 5 }')"
+    if command -v strace > /dev/null; then
+        before=$(grep -c ' in len=' "$PAD_LOG")
+        strace -f -c -o "$d/strace.txt" -p "$GARVISH_PID" 2> "$d/strace.err" &
+        strace_pid=$!
+        sleep 2  # attached
+        pad "pace 20"
+        pad "presses $STRACE_PRESSES"
+        wait_until 120 pad_has_at_least "in len=" $((before + STRACE_PRESSES)) ||
+            fail "strace block: the reports were not all read"
+        sleep 1
+        kill -INT "$strace_pid"
+        wait "$strace_pid"
+        calls=$(awk '$NF == "total" { print $4 }' "$d/strace.txt")
+        note "system calls per report $(awk -v c="$calls" -v n="$STRACE_PRESSES" 'BEGIN { printf "%.1f", c / n }') ($calls calls for $STRACE_PRESSES reports; $(awk 'NR > 2 && $NF != "total" && $1 !~ /^-/ { printf "%s %s, ", $NF, $4 }' "$d/strace.txt"))"
+    else
+        fail "no strace in the machine"
+    fi
     garvish_stop
     tail -n 20 "$d/garvish.out" > "$d/garvish.out.tail" && rm "$d/garvish.out"
-
-    # The same pad under the kernel's xpad driver, loaded only now.
-    pad detach
-    while read -r module; do
-        insmod "/lib/modules/$(uname -r)/$module" 2>/dev/null
-    done < /e2e/modules-xpad.list
-    pad attach
-    wait_until 20 event_node "Microsoft X-Box One pad" > /dev/null ||
-        { fail "xpad did not create its input device"; return; }
-    latency_run "$d" xpad "Microsoft X-Box One pad" || return
-    xpad_median=$(cat "$d/xpad/median.txt")
-    note "report to evdev event through xpad: median ${xpad_median} us over $PRESSES reports"
-    note "ratio garvish/xpad: $(awk -v a="$garvish_median" -v b="$xpad_median" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }')"
 }

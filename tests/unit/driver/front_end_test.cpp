@@ -20,6 +20,100 @@ TEST(FrontEnd, PublishesTheVirtualGamePadWithItsDescriptorAndName) {
     EXPECT_EQ(rig.gamepad->reports.back(), rig.pad().state());
 }
 
+// However many inputs a report changes, the published device gets one report (the whole
+// new state) at the end of the packet, and none when nothing changed.
+TEST(FrontEnd, OneReportPerPacketWithAChangeAndNoneWithout) {
+    DriverRig rig;
+    rig.launchAndStart();
+    struct Step {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        std::size_t reports;
+    };
+    const Step steps[] = {
+        {"at rest", report(), 1},  // the triggers leave their starting point
+        {"the same report again", report(), 0},
+        {"A, B, LB and d-pad up", report({0x30, 0x11}), 1},
+        {"unchanged", report({0x30, 0x11}), 0},
+        {"sticks and triggers",
+         withInt16(withInt16(report({0x30, 0x11, 0xFF, 0x03}), 10, 30000), 16, -20000), 1},
+        {"a system packet", {0x03, 0x20, 0x00, 0x02, 0x00, 0x00}, 0},
+        {"everything released", report(), 1},
+        {"an elite report with a press",
+         [] {
+             auto bytes = report({0x40});
+             bytes.resize(33, 0);
+             return bytes;
+         }(),
+         1},
+    };
+    for (const Step& step : steps) {
+        const std::size_t before = rig.gamepad->reports.size();
+        rig.read(step.bytes);
+        ASSERT_EQ(rig.gamepad->reports.size() - before, step.reports) << step.what;
+        if (step.reports > 0) {
+            EXPECT_EQ(rig.gamepad->reports.back(), rig.pad().state()) << step.what;
+        }
+    }
+}
+
+// In-process, the game pad still tells its delegate every state; only the published
+// device waits for the end of the packet, and outside a packet it gets each state at once.
+TEST(FrontEnd, StatesOutsideAPacketGoOutAtOnce) {
+    DriverRig rig;
+    rig.launch();
+    rig.frontEnd->m_VHID->setButtonPressed(0, true);
+    rig.frontEnd->m_VHID->setButtonPressed(1, true);
+    ASSERT_EQ(rig.gamepad->reports.size(), 2u);
+
+    rig.frontEnd->beginPacket();
+    rig.frontEnd->m_VHID->setButtonPressed(0, false);
+    rig.frontEnd->m_VHID->setButtonPressed(1, false);
+    EXPECT_EQ(rig.gamepad->reports.size(), 2u);
+    rig.frontEnd->endPacket();
+    ASSERT_EQ(rig.gamepad->reports.size(), 3u);
+    EXPECT_EQ(rig.gamepad->reports.back(), rig.pad().state());
+    rig.frontEnd->endPacket();  // nothing left to send
+    EXPECT_EQ(rig.gamepad->reports.size(), 3u);
+}
+
+// The report's trace is written in one block after its state went out, so that the trace
+// never delays the report.
+class TraceSnoopingDevice final : public BrindleDevice {
+public:
+    explicit TraceSnoopingDevice(CapturedStream& trace, std::vector<std::string>& seen)
+        : trace_(trace), seen_(seen) {}
+    void updateHIDState(const std::vector<std::uint8_t>&) override {
+        seen_.push_back(trace_.sinceMark());
+    }
+
+private:
+    CapturedStream& trace_;
+    std::vector<std::string>& seen_;
+};
+
+TEST(FrontEnd, TraceOfAReportFollowsItsState) {
+    DriverRig rig;
+    std::vector<std::string> traceAtReport;
+    rig.controller = std::make_unique<XboxOneController>(
+        DriverEnvironment{
+            rig.bus, rig.defaults, rig.center, rig.clock, {rig.trace.file(), rig.errors.file()}},
+        kDefaultVendorId, kDefaultProductId);
+    rig.frontEnd = ZuzorozOderez::create(*rig.controller, rig.center, rig.defaults,
+                                         [&](const std::vector<std::uint8_t>&, const std::string&) {
+                                             return std::make_unique<TraceSnoopingDevice>(
+                                                 rig.trace, traceAtReport);
+                                         });
+    rig.trace.mark();
+    rig.packet(report({0x80}));
+    ASSERT_EQ(traceAtReport.size(), 1u);
+    EXPECT_EQ(traceAtReport[0], "");
+    const std::string trace = rig.trace.sinceMark();
+    EXPECT_THAT(trace, ::testing::StartsWith("INPUT 00 00 00 00 80 "));
+    EXPECT_THAT(trace, ::testing::HasSubstr("\t_BTN (8) X=0, Y=1, B=0, A=0\n"));
+    EXPECT_THAT(trace, ::testing::EndsWith("\n\n"));
+}
+
 TEST(FrontEnd, RefusedPublicationLeavesTheDeviceEmptyAndDecodingWorks) {
     DriverRig rig;
     rig.controller = std::make_unique<XboxOneController>(

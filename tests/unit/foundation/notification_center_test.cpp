@@ -41,6 +41,21 @@ TEST(NotificationCenter, ObserverGoesAwayWithItsOwnerEvenDuringAPost) {
     EXPECT_EQ(calls, 1);
 }
 
+// More observers than fit the snapshot kept on the stack: all of them run, in order.
+TEST(NotificationCenter, ManyObserversRunInOrder) {
+    NotificationCenter center;
+    std::vector<int> order;
+    std::vector<Observation> observations;
+    for (int i = 0; i < 20; ++i) {
+        observations.push_back(center.addObserver(
+            "tick", nullptr, [&order, i](const Notification&) { order.push_back(i); }));
+    }
+    center.post("tick");
+    std::vector<int> expected(20);
+    for (int i = 0; i < 20; ++i) expected[static_cast<std::size_t>(i)] = i;
+    EXPECT_EQ(order, expected);
+}
+
 TEST(NotificationCenter, UserInfoAndRecorder) {
     NotificationCenter center;
     NotificationRecorder recorder(center);

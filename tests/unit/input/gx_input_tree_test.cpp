@@ -269,6 +269,28 @@ TEST(GXInputPathElement, ElementForUIDDescendsByPrefixAndAnswersOnlyExactMatches
     EXPECT_EQ(first->elementForUID("9:9:1"), nullptr);
 }
 
+// The kept UID is the UID, and follows a device's new index and a node's new parent down
+// the tree.
+TEST(GXInputPathElement, CachedUIDFollowsIndexAndParent) {
+    auto hid = deviceWith({element(1, kMisc, 1, 0x39, 0, 7), element(2, kButton, 9, 1, 0, 1)});
+    auto device = GXDevice::create(hid);
+    auto up = device->elementForUID("1118:654:1~Hat Switch 1~Up");
+    ASSERT_TRUE(up);
+    const std::string* kept = &up->cachedUID();
+    EXPECT_EQ(*kept, "1118:654:1~Hat Switch 1~Up");
+    EXPECT_EQ(&up->cachedUID(), kept) << "built once";
+
+    device->setIndex(3);
+    EXPECT_EQ(up->cachedUID(), "1118:654:3~Hat Switch 1~Up");
+    EXPECT_EQ(up->cachedUID(), up->uid());
+
+    auto button = device->findInputByCookie(2);
+    EXPECT_EQ(button->cachedUID(), "1118:654:3~Button 1");
+    auto other = GXDevice::create(deviceWith({}, "Other", 7, 8));
+    button->setParent(other);
+    EXPECT_EQ(button->cachedUID(), "7:8:1~Button 1");
+}
+
 TEST(GXDevice, EqualityIsByDisplayNameAndHashByUID) {
     auto a = GXDevice::create(deviceWith({}, "Pad", 1, 2));
     auto b = GXDevice::create(deviceWith({}, "Pad", 3, 4));

@@ -37,20 +37,23 @@ protected:
     }
 };
 
-TEST_F(VirtualGamepadAsInput, HasFourteenButtonsAndSixAxes) {
-    int buttons = 0, axes = 0, others = 0;
+TEST_F(VirtualGamepadAsInput, HasTenButtonsSixAxesAndOneHat) {
+    int buttons = 0, axes = 0, hats = 0, others = 0;
     for (const auto& child : *tree->children()) {
         const std::string eid = *child->eid();
         if (eid.starts_with("Button ")) {
             ++buttons;
         } else if (eid.starts_with("Axis ")) {
             ++axes;
+        } else if (eid.starts_with("Hat Switch ")) {
+            ++hats;
         } else {
             ++others;
         }
     }
-    EXPECT_EQ(buttons, 14);
+    EXPECT_EQ(buttons, 10);
     EXPECT_EQ(axes, 6);
+    EXPECT_EQ(hats, 1);
     EXPECT_EQ(others, 0);
     EXPECT_TRUE(isGameControllerDescriptor(pad.descriptor()));
 }
@@ -78,6 +81,43 @@ TEST_F(VirtualGamepadAsInput, StateReportsReachTheTree) {
     EXPECT_FALSE(button1->active());
     EXPECT_FALSE(axis1High->active());
     EXPECT_FALSE(axis2High->active());
+}
+
+// The d-pad reaches the mapper as the hat's directions, and the buttons after it in the
+// report (Menu, the shoulders) as the buttons they are.
+TEST_F(VirtualGamepadAsInput, DPadIsTheHatAndLaterButtonsKeepTheirPlace) {
+    HIDReportCutter cutter(hid->elements(), hid->usesReportIds());
+    auto input = [this](const std::string& path) {
+        return std::dynamic_pointer_cast<GXInput>(tree->elementForUID(tree->uid() + "~" + path));
+    };
+    struct Case {
+        int index;
+        const char* path;
+    };
+    const Case cases[] = {
+        {VHIDDevice::kPadUp, "Hat Switch 1~Up"},
+        {VHIDDevice::kPadDown, "Hat Switch 1~Down"},
+        {VHIDDevice::kPadLeft, "Hat Switch 1~Left"},
+        {VHIDDevice::kPadRight, "Hat Switch 1~Right"},
+        {3, "Button 4"},    // Y
+        {8, "Button 5"},    // Menu
+        {13, "Button 10"},  // RB
+    };
+    for (const Case& c : cases) {
+        auto touched = input(c.path);
+        ASSERT_TRUE(touched) << c.path << "\n" << describeInputTree(*tree);
+        pad.setButtonPressed(c.index, true);
+        deliverState(cutter);
+        EXPECT_TRUE(touched->active()) << c.path;
+        for (const Case& other : cases) {
+            if (other.index != c.index) {
+                EXPECT_FALSE(input(other.path)->active()) << other.path;
+            }
+        }
+        pad.setButtonPressed(c.index, false);
+        deliverState(cutter);
+        EXPECT_FALSE(touched->active()) << c.path << " released";
+    }
 }
 
 }  // namespace
