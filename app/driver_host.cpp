@@ -8,7 +8,8 @@
 namespace garvish {
 
 std::unique_ptr<DriverHost> DriverHost::create(RunLoop& loop, UserDefaults& defaults,
-                                               NotificationCenter& notifications) {
+                                               NotificationCenter& notifications,
+                                               ControllerPanelServices services) {
     Error error;
     auto bus = LibusbBus::create(loop, &error);
     if (!bus) {
@@ -21,7 +22,8 @@ std::unique_ptr<DriverHost> DriverHost::create(RunLoop& loop, UserDefaults& defa
         DriverEnvironment{*host->bus_, defaults, notifications, SteadyClock::shared(), {}},
         kDefaultVendorId, kDefaultProductId);
     host->frontEnd_ = ZuzorozOderez::create(*host->controller_, notifications, defaults,
-                                            UhidBrindleDevice::factory(loop));
+                                            UhidBrindleDevice::factory(loop), std::move(services));
+    if (!host->frontEnd_) return nullptr;
     return host;
 }
 

@@ -1,0 +1,98 @@
+#include "windowed_app.h"
+
+#include <signal.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <cstdio>
+
+#include "controller_ui/controller_settings_window.h"
+#include "controller_ui/qt_panel_services.h"
+#include "driver_host.h"
+#include "foundation/log.h"
+#include "foundation/user_defaults.h"
+#include "qt/autostart.h"
+#include "qt/qt_run_loop.h"
+#include "qt/single_instance.h"
+#include "stop_signals.h"
+
+#ifndef GARVISH_DOC_DIR
+#define GARVISH_DOC_DIR "/usr/local/share/doc/garvish"
+#endif
+
+namespace garvish {
+
+int runWindowed(int argc, char** argv, const std::vector<std::string>& options) {
+    // Qt starts threads of its own: SIGINT and SIGTERM must be blocked in all of them, so
+    // that only the loop's signalfd sees them.
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+
+    QApplication app(argc, argv);
+    QStringList arguments;
+    for (const std::string& o : options) arguments << QString::fromStdString(o);
+    QApplication::setApplicationName(QStringLiteral("garvish"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Garvish"));
+    QApplication::setDesktopFileName(QStringLiteral("garvish"));
+    // Closing the window may leave the application in the tray; it decides when to quit.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // Before the driver touches the controller: a running instance gets our command line.
+    SingleInstance instance;
+    switch (instance.start(InstanceMessage{arguments, {}})) {
+        case SingleInstance::Role::HandedOver:
+            return 0;
+        case SingleInstance::Role::Failed:
+            std::fprintf(stderr, "garvish: cannot make sure that no other garvish runs: %s\n",
+                         qPrintable(instance.errorString()));
+            return 1;
+        case SingleInstance::Role::Primary:
+            break;
+    }
+
+    QtRunLoop loop;
+    StopSignals stopSignals(loop, [](int) { QApplication::quit(); });
+    JsonFileUserDefaults defaults(JsonFileUserDefaults::defaultPath());
+
+    QtStatusBar statusBar;
+    QtAlertPresenter alerts;
+    QtApplicationControl application(arguments);
+    AutostartLoginItems loginItems(
+        Autostart(Autostart::defaultFolder(), Autostart::runningExecutable()));
+    ControllerPanelServices services;
+    services.loop = &loop;
+    services.statusBar = &statusBar;
+    services.loginItems = &loginItems;
+    services.alerts = &alerts;
+    services.application = &application;
+    services.defaultHelpBaseURL = "file://" GARVISH_DOC_DIR;
+
+    auto driver = DriverHost::create(loop, defaults, NotificationCenter::defaultCenter(), services);
+    if (!driver) return 1;
+    ZuzorozOderez& frontEnd = driver->frontEnd();
+
+    ControllerSettingsWindow window(driver->frontEndPointer(), defaults, statusBar.isAvailable());
+    frontEnd.setView(&window);
+    alerts.setParent(&window);
+    QObject::connect(&instance, &SingleInstance::messageReceived, &window,
+                     [&frontEnd] { frontEnd.bringToFront(); });
+
+    frontEnd.awakeFromNib();
+    // "Keep running in the tray" starts without the window, but only where a tray shows
+    // the item: the user is never left with neither.
+    if (defaults.boolForKey("hideDockIcon") && defaults.boolForKey("menuBarMenu") &&
+        statusBar.isAvailable())
+        window.hide();
+
+    driver->start();
+    const int status = app.exec();
+    frontEnd.setView(nullptr);
+    return status;
+}
+
+}  // namespace garvish
