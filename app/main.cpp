@@ -4,8 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "driver/driver_permissions.h"
+#include "driver/driver_rules_check.h"
 #include "driver_host.h"
 #include "foundation/epoll_run_loop.h"
+#include "foundation/log.h"
 #include "foundation/user_defaults.h"
 #include "headless_mapper.h"
 #include "stop_signals.h"
@@ -64,6 +67,13 @@ int main(int argc, char** argv) {
         return garvish::runWindowed(argc, argv, options);
     }
 #endif
+
+    // Without windows a failed rules check is one line naming the fix; the driver then says
+    // what it cannot open, if anything.
+    const auto rules = garvish::checkDriverRules(garvish::DriverRulesLayout::installed(),
+                                                 garvish::systemFileStatus());
+    if (!rules.ok())
+        garvish::logWarning(garvish::DriverPermissions::headlessLogLine(rules, GARVISH_INSTALLER));
 
     garvish::EpollRunLoop loop;
     garvish::StopSignals signals(loop, [&loop](int) { loop.stop(); });

@@ -10,11 +10,14 @@
 
 #include "controller_ui/controller_settings_window.h"
 #include "controller_ui/qt_panel_services.h"
+#include "driver/driver_permissions.h"
+#include "driver/driver_rules_check.h"
 #include "driver_host.h"
 #include "foundation/log.h"
 #include "foundation/user_defaults.h"
 #include "qt/autostart.h"
 #include "qt/qt_run_loop.h"
+#include "platform/linux/pkexec_runner.h"
 #include "qt/single_instance.h"
 #include "stop_signals.h"
 
@@ -75,6 +78,21 @@ int runWindowed(int argc, char** argv, const std::vector<std::string>& options) 
     auto driver = DriverHost::create(loop, defaults, NotificationCenter::defaultCenter(), services);
     if (!driver) return 1;
     ZuzorozOderez& frontEnd = driver->frontEnd();
+
+    // The driver starts only with its device rules in place and root's alone.
+    PkexecRunner administrator;
+    DriverPermissions permissions(alerts, administrator, GARVISH_INSTALLER);
+    switch (permissions.checkOwnership(
+        checkDriverRules(DriverRulesLayout::installed(), systemFileStatus()))) {
+        case DriverPermissions::Outcome::Passed:
+            break;
+        case DriverPermissions::Outcome::Repaired:
+            frontEnd.relaunch();
+            return 0;
+        case DriverPermissions::Outcome::Quit:
+        case DriverPermissions::Outcome::RepairFailed:
+            return 1;
+    }
 
     ControllerSettingsWindow window(driver->frontEndPointer(), defaults, statusBar.isAvailable());
     frontEnd.setView(&window);
