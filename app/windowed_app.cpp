@@ -3,9 +3,7 @@
 #include <signal.h>
 
 #include <QApplication>
-#include <QDir>
-#include <QLibraryInfo>
-#include <QTranslator>
+#include <QTimer>
 #include <cstdio>
 
 #include "controller_ui/controller_settings_window.h"
@@ -15,9 +13,9 @@
 #include "driver_host.h"
 #include "foundation/log.h"
 #include "foundation/user_defaults.h"
+#include "platform/linux/pkexec_runner.h"
 #include "qt/autostart.h"
 #include "qt/qt_run_loop.h"
-#include "platform/linux/pkexec_runner.h"
 #include "qt/single_instance.h"
 #include "stop_signals.h"
 
@@ -106,6 +104,24 @@ int runWindowed(int argc, char** argv, const std::vector<std::string>& options) 
     if (defaults.boolForKey("hideDockIcon") && defaults.boolForKey("menuBarMenu") &&
         statusBar.isAvailable())
         window.hide();
+
+    // At a login start the panel may come up after us: look for the tray a few more times.
+    QTimer trayRetry;
+    int trayTries = 0;
+    if (!statusBar.isAvailable() &&
+        arguments.contains(QString::fromLatin1(Autostart::kLoginArgument))) {
+        trayRetry.setInterval(2000);
+        QObject::connect(&trayRetry, &QTimer::timeout, &window, [&] {
+            if (statusBar.isAvailable()) {
+                trayRetry.stop();
+                window.setTrayAvailable(true);
+                frontEnd.updateButtonState();
+            } else if (++trayTries >= 15) {
+                trayRetry.stop();
+            }
+        });
+        trayRetry.start();
+    }
 
     driver->start();
     const int status = app.exec();

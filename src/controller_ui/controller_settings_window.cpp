@@ -58,11 +58,14 @@ ControllerSettingsWindow::ControllerSettingsWindow(std::weak_ptr<ZuzorozOderez> 
             [&](ZuzorozOderez& z) { z.toggleStartAtLogin(stateOf(ui_->loginItemsButton)); });
     });
 
-    if (!trayAvailable_) {
-        for (QCheckBox* box : {ui_->showMenuBarMenuButton, ui_->hideDockIconButton}) {
-            box->setEnabled(false);
-            box->setToolTip(noTrayExplanation());
-        }
+    setTrayAvailable(trayAvailable_);
+}
+
+void ControllerSettingsWindow::setTrayAvailable(bool available) {
+    trayAvailable_ = available;
+    for (QCheckBox* box : {ui_->showMenuBarMenuButton, ui_->hideDockIconButton}) {
+        box->setEnabled(available);
+        box->setToolTip(available ? QString() : noTrayExplanation());
     }
 }
 

@@ -38,6 +38,8 @@ public:
     void bringToFront() override;
 
     ControllerPictureView* picture() const;
+    // A tray that came up after us (a login start) makes the tray options usable.
+    void setTrayAvailable(bool available);
     static QString noTrayExplanation();
 
 protected:

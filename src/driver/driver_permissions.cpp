@@ -37,10 +37,10 @@ DriverPermissions::Outcome DriverPermissions::checkOwnership(const RulesCheckRes
         return Outcome::Repaired;
     }
     logError("Installing the device rules failed: " + error);
-    alerts_.runModal(Alert{"Error",
-                           error.empty() ? std::string("The device rules could not be installed.")
-                                         : error,
-                           {"Quit"}});
+    alerts_.runModal(
+        Alert{"Error",
+              error.empty() ? std::string("The device rules could not be installed.") : error,
+              {"Quit"}});
     return Outcome::RepairFailed;
 }
 

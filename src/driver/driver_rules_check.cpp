@@ -60,8 +60,7 @@ void checkOne(const std::string& name, const std::vector<fs::path>& folders,
         }
         const std::string subject =
             S_ISLNK(link->mode) ? "the file " + path.string() + " points to" : path.string();
-        if (auto p = notRootsAlone(subject, *target))
-            result->problems.push_back(*p);
+        if (auto p = notRootsAlone(subject, *target)) result->problems.push_back(*p);
         return;
     }
     result->problems.push_back(name + " is not installed in " + folders.front().string());

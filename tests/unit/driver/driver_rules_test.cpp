@@ -67,8 +67,7 @@ struct RulesCase {
 TEST(DriverRulesCheck, TableOfInstallations) {
     const RulesCase cases[] = {
         {"all good", [](FakeFiles&) {}, nullptr},
-        {"missing",
-         [](FakeFiles& f) { f.entries.erase("/etc/udev/rules.d/70-garvish.rules"); },
+        {"missing", [](FakeFiles& f) { f.entries.erase("/etc/udev/rules.d/70-garvish.rules"); },
          "70-garvish.rules is not installed in /etc/udev/rules.d"},
         {"group not root",
          [](FakeFiles& f) { f.file("/etc/udev/rules.d/70-garvish.rules", 0, 4, 0644); },
@@ -90,7 +89,8 @@ TEST(DriverRulesCheck, TableOfInstallations) {
          "the file /etc/udev/rules.d/70-garvish.rules points to is not owned by root"},
         {"symlink owned by someone else",
          [](FakeFiles& f) {
-             f.symlink("/etc/udev/rules.d/70-garvish.rules", 1000, FileStatus{0, 0, S_IFREG | 0644});
+             f.symlink("/etc/udev/rules.d/70-garvish.rules", 1000,
+                       FileStatus{0, 0, S_IFREG | 0644});
          },
          "(a symbolic link) is not owned by root"},
         {"root's symlink to root's file",
@@ -99,9 +99,7 @@ TEST(DriverRulesCheck, TableOfInstallations) {
          },
          nullptr},
         {"dangling symlink",
-         [](FakeFiles& f) {
-             f.symlink("/etc/udev/rules.d/70-garvish.rules", 0, std::nullopt);
-         },
+         [](FakeFiles& f) { f.symlink("/etc/udev/rules.d/70-garvish.rules", 0, std::nullopt); },
          "points to nothing"},
         {"a folder in the file's place",
          [](FakeFiles& f) {
@@ -149,7 +147,8 @@ TEST(DriverRulesCheck, TableOfInstallations) {
 
 TEST(DriverRulesCheck, ChecksEveryRulesFileThatIsShipped) {
     std::set<std::string> shipped;
-    for (const auto& e : fs::directory_iterator(fs::path(GARVISH_FIXTURES_DIR) / "../../resources/udev"))
+    for (const auto& e :
+         fs::directory_iterator(fs::path(GARVISH_FIXTURES_DIR) / "../../resources/udev"))
         if (e.path().extension() == ".rules") shipped.insert(e.path().filename().string());
     const auto layout = DriverRulesLayout::installed();
     EXPECT_EQ(std::set<std::string>(layout.rulesFiles.begin(), layout.rulesFiles.end()), shipped);
@@ -257,8 +256,8 @@ TEST(PkexecRunner, PassesTheArgumentVectorAndMapsTheExitStatus) {
     fs::permissions(fake, fs::perms::owner_all);
     PkexecRunner runner(fake.string());
     std::string out, error;
-    EXPECT_TRUE(runner.runProcessAsAdministrator("/opt/a b/install", {"ok", "$(id)", "x;y"}, &out,
-                                                 &error));
+    EXPECT_TRUE(
+        runner.runProcessAsAdministrator("/opt/a b/install", {"ok", "$(id)", "x;y"}, &out, &error));
     EXPECT_EQ(out, "[/opt/a b/install][ok][$(id)][x;y]");
 
     EXPECT_FALSE(runner.runProcessAsAdministrator("/bin/installer", {"dismiss"}, &out, &error));
