@@ -3,7 +3,9 @@
 #include <signal.h>
 
 #include <QApplication>
+#include <QLocale>
 #include <QTimer>
+#include <QTranslator>
 #include <cstdio>
 
 #include "controller_ui/controller_settings_window.h"
@@ -42,6 +44,10 @@ int runWindowed(int argc, char** argv, const std::vector<std::string>& options) 
     QApplication::setDesktopFileName(QStringLiteral("garvish"));
     // Closing the window may leave the application in the tray; it decides when to quit.
     QApplication::setQuitOnLastWindowClosed(false);
+    QTranslator translator;
+    if (translator.load(QLocale(), QStringLiteral("garvish"), QStringLiteral("_"),
+                        QStringLiteral(":/garvish/i18n")))
+        QApplication::installTranslator(&translator);
 
     // Before the driver touches the controller: a running instance gets our command line.
     SingleInstance instance;

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTranslator>
 #include <QtTest>
 
 #include "controller_ui/controller_picture_view.h"
@@ -171,6 +172,17 @@ private slots:
         QVERIFY(!rig.find<QCheckBox>("showMenuBarMenuButton")->isEnabled());
         trayOnly->click();
         QVERIFY(rig.find<QCheckBox>("showMenuBarMenuButton")->isEnabled());
+    }
+
+    void theGermanTranslationIsBuiltIn() {
+        QTranslator translator;
+        QVERIFY(translator.load(QLocale(QLocale::German), "garvish", "_", ":/garvish/i18n"));
+        QCoreApplication::installTranslator(&translator);
+        WindowRig rig;
+        QCOMPARE(rig.find<QPushButton>("setButton")->text(), QString::fromUtf8("Ü&bernehmen"));
+        // The system's own texts stay as they are.
+        QCOMPARE(rig.find<QLineEdit>("connectionStatusText")->text(), QString("NOT CONNECTED"));
+        QCoreApplication::removeTranslator(&translator);
     }
 
     void everyControlHasAnAccessibleNameAndTheKeyboardReachesIt() {
