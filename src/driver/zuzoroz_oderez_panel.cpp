@@ -191,6 +191,11 @@ void ZuzorozOderez::addMenuBarMenu() {
     statusItem_ = services_.statusBar->createItem([weak] {
         if (auto me = weak.lock()) me->bringToFront();
     });
+    // A tray shows no item without an image, and a screen reader cannot name an empty
+    // menu item: the new item shows what is known at once.
+    StatusImage image =
+        status_ == Status::Connected ? StatusImage::Connected : StatusImage::Disconnected;
+    showStatus(&image, statusText());
 }
 
 void ZuzorozOderez::removeMenuBarMenu() { statusItem_.reset(); }

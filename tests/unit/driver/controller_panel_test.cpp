@@ -252,10 +252,16 @@ TEST(ControllerPanel, TrayItemAddedTwiceIsOneAndRemoveThenAddMakesAFreshOne) {
     rig.frontEnd->addMenuBarMenu();
     rig.frontEnd->addMenuBarMenu();
     EXPECT_EQ(rig.panel.statusBar.created.size(), 1u);
+    // It says what is known from the start.
+    EXPECT_EQ(rig.panel.statusBar.created[0]->firstTitle, "XBox One Controller NOT CONNECTED");
+    EXPECT_EQ(rig.panel.statusBar.created[0]->image, StatusImage::Disconnected);
+    EXPECT_TRUE(rig.panel.statusBar.created[0]->hasImage);
     rig.frontEnd->removeMenuBarMenu();
     EXPECT_EQ(rig.panel.statusBar.aliveCount(), 0);
+    rig.center.post("deviceConnected");
     rig.frontEnd->addMenuBarMenu();
     EXPECT_EQ(rig.panel.statusBar.created.size(), 2u);
+    EXPECT_EQ(rig.panel.statusBar.created[1]->image, StatusImage::Connected);
     EXPECT_EQ(rig.panel.statusBar.aliveCount(), 1);
     // "Settings..." brings the window to the front.
     rig.panel.statusBar.created.back()->settings();
