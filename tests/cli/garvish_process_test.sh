@@ -20,7 +20,8 @@ status=$?
     { echo "no display: expected one line naming --headless, got:"; cat "$tmp/err"; exit 1; }
 
 for sig in TERM INT; do
-    "$bin" --headless >"$tmp/out" 2>"$tmp/err" &
+    # No display, and Qt told to use X: a headless run that touched Qt would abort.
+    env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$bin" --headless >"$tmp/out" 2>"$tmp/err" &
     pid=$!
     # Start-up writes a line holding one space; wait for it (at most 20 s).
     tries=0
