@@ -5,24 +5,9 @@
 
 #include "driver/controller_panel.h"
 #include "driver/driver_rules_check.h"
+#include "platform/administrator_runner.h"
 
 namespace garvish {
-
-// Runs a program with administrator rights. The argument vector is passed as it is, never
-// through a shell.
-class AdministratorRunner {
-public:
-    virtual ~AdministratorRunner() = default;
-    // True on success, with the program's output. Otherwise false with the reason: "The
-    // administrator password is required to do this." when the user dismissed the
-    // authentication, else the program's own error text (empty when it gave none).
-    virtual bool runProcessAsAdministrator(const std::string& program,
-                                           const std::vector<std::string>& arguments,
-                                           std::string* output, std::string* errorDescription) = 0;
-};
-
-inline constexpr const char* kAdministratorPasswordRequired =
-    "The administrator password is required to do this.";
 
 // What the start-up does about the rules check: nothing when it passed; otherwise the
 // alert that names the fix, with "Quit" and "Repair...". The repair runs the installer

@@ -24,8 +24,7 @@ bool writeAll(int fd, std::string_view data) {
 
 }  // namespace
 
-std::optional<Error> writeFileAtomically(const std::filesystem::path& path,
-                                         std::string_view contents) {
+Result<void> writeFileAtomically(const std::filesystem::path& path, std::string_view contents) {
     const std::filesystem::path folder =
         path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     std::string temp = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
@@ -58,35 +57,33 @@ std::optional<Error> writeFileAtomically(const std::filesystem::path& path,
         fsync(dirFd);
         ::close(dirFd);
     }
-    return std::nullopt;
+    return success();
 }
 
-FileContents readWholeFile(const std::filesystem::path& path, std::size_t maxBytes) {
-    FileContents result;
+Result<std::string> readWholeFile(const std::filesystem::path& path, std::size_t maxBytes) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        result.error = posixError(errno, "cannot open " + path.string());
-        return result;
-    }
+    if (fd < 0) return posixError(errno, "cannot open " + path.string());
+    std::string bytes;
+    std::optional<Error> failure;
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
-            result.error = posixError(errno, "cannot read " + path.string());
+            failure = posixError(errno, "cannot read " + path.string());
             break;
         }
         if (n == 0) break;
-        if (result.bytes.size() + static_cast<size_t>(n) > maxBytes) {
-            result.error = posixError(EFBIG, path.string() + " is larger than " +
-                                                 std::to_string(maxBytes) + " bytes");
+        if (bytes.size() + static_cast<size_t>(n) > maxBytes) {
+            failure = posixError(
+                EFBIG, path.string() + " is larger than " + std::to_string(maxBytes) + " bytes");
             break;
         }
-        result.bytes.append(buffer, static_cast<size_t>(n));
+        bytes.append(buffer, static_cast<size_t>(n));
     }
     ::close(fd);
-    if (result.error) result.bytes.clear();
-    return result;
+    if (failure) return *failure;
+    return bytes;
 }
 
 }  // namespace garvish

@@ -47,17 +47,16 @@ std::optional<nlohmann::json> MemoryUserDefaults::objectForKey(std::string_view 
     return *it;
 }
 
-std::optional<Error> MemoryUserDefaults::setObjectForKey(std::string_view key,
-                                                         nlohmann::json value) {
+Result<void> MemoryUserDefaults::setObjectForKey(std::string_view key, nlohmann::json value) {
     values_[std::string(key)] = std::move(value);
     ++writes_;
-    return std::nullopt;
+    return success();
 }
 
-std::optional<Error> MemoryUserDefaults::removeObjectForKey(std::string_view key) {
+Result<void> MemoryUserDefaults::removeObjectForKey(std::string_view key) {
     values_.erase(std::string(key));
     ++writes_;
-    return std::nullopt;
+    return success();
 }
 
 JsonFileUserDefaults::JsonFileUserDefaults(std::filesystem::path file) : file_(std::move(file)) {
@@ -79,19 +78,19 @@ std::filesystem::path JsonFileUserDefaults::defaultPath() {
 void JsonFileUserDefaults::load() {
     std::error_code ec;
     if (!std::filesystem::exists(file_, ec)) return;
-    FileContents contents = readWholeFile(file_, kMaxDefaultsBytes);
+    const Result<std::string> contents = readWholeFile(file_, kMaxDefaultsBytes);
     std::string problem;
-    if (contents.error) {
-        if (contents.error->code != EFBIG) {
+    if (!contents) {
+        if (contents.error().code != EFBIG) {
             // Unreadable for lack of rights or the like: leave it where it is, start empty.
             logf(LogLevel::Error, "Cannot read the settings %s: %s", file_.c_str(),
-                 contents.error->localizedDescription.c_str());
+                 contents.error().localizedDescription.c_str());
             return;
         }
-        problem = contents.error->localizedDescription;
+        problem = contents.error().localizedDescription;
     } else {
         try {
-            nlohmann::json parsed = nlohmann::json::parse(contents.bytes);
+            nlohmann::json parsed = nlohmann::json::parse(*contents);
             if (parsed.is_object()) {
                 values_ = std::move(parsed);
                 return;
@@ -122,15 +121,18 @@ void JsonFileUserDefaults::load() {
         return;
     }
     movedAside_ = aside;
-    logf(LogLevel::Error, "The settings %s cannot be parsed (%s); moved them to %s and started anew.",
-         file_.c_str(), problem.c_str(), aside.c_str());
+    logf(LogLevel::Error,
+         "The settings %s cannot be parsed (%s); moved them to %s and started anew.", file_.c_str(),
+         problem.c_str(), aside.c_str());
 }
 
-std::optional<Error> JsonFileUserDefaults::save() {
+Result<void> JsonFileUserDefaults::save() {
     if (file_.empty()) return Error{kPosixErrorDomain, EPERM, "the settings file is not writable"};
     std::error_code ec;
     std::filesystem::create_directories(file_.parent_path(), ec);
-    if (ec) return Error{kPosixErrorDomain, ec.value(), "cannot create " + file_.parent_path().string()};
+    if (ec)
+        return Error{kPosixErrorDomain, ec.value(),
+                     "cannot create " + file_.parent_path().string()};
     std::string text;
     try {
         text = values_.dump(2) + "\n";
@@ -139,9 +141,11 @@ std::optional<Error> JsonFileUserDefaults::save() {
         logf(LogLevel::Error, "Cannot save the settings: %s", e.what());
         return Error{kPosixErrorDomain, EILSEQ, "the settings hold text that is not UTF-8"};
     }
-    auto error = writeFileAtomically(file_, text);
-    if (error) logf(LogLevel::Error, "Cannot save the settings: %s", error->localizedDescription.c_str());
-    return error;
+    Result<void> written = writeFileAtomically(file_, text);
+    if (!written)
+        logf(LogLevel::Error, "Cannot save the settings: %s",
+             written.error().localizedDescription.c_str());
+    return written;
 }
 
 std::optional<nlohmann::json> JsonFileUserDefaults::objectForKey(std::string_view key) const {
@@ -150,13 +154,12 @@ std::optional<nlohmann::json> JsonFileUserDefaults::objectForKey(std::string_vie
     return *it;
 }
 
-std::optional<Error> JsonFileUserDefaults::setObjectForKey(std::string_view key,
-                                                           nlohmann::json value) {
+Result<void> JsonFileUserDefaults::setObjectForKey(std::string_view key, nlohmann::json value) {
     values_[std::string(key)] = std::move(value);
     return save();
 }
 
-std::optional<Error> JsonFileUserDefaults::removeObjectForKey(std::string_view key) {
+Result<void> JsonFileUserDefaults::removeObjectForKey(std::string_view key) {
     values_.erase(std::string(key));
     return save();
 }

@@ -22,9 +22,9 @@ bool isPrivate(const HIDUsagePair& pair) {
 
 bool isGameControllerDescriptor(std::span<const std::uint8_t> descriptor) {
     const auto parsed = parseHIDReportDescriptor(descriptor);
-    if (!parsed.ok()) return false;
+    if (!parsed) return false;
     bool controller = false;
-    for (const auto& pair : parsed.descriptor.applicationUsages) {
+    for (const auto& pair : parsed->applicationUsages) {
         if (isPrivate(pair)) return false;
         controller = controller || isController(pair);
     }

@@ -153,7 +153,7 @@ bool Autostart::setLaunchAtStartup(bool on) {
          << "Icon=garvish\n"
          << "Terminal=false\n"
          << "X-GNOME-Autostart-enabled=true\n";
-    return !writeFileAtomically(file, text.str()).has_value();
+    return writeFileAtomically(file, text.str()).ok();
 }
 
 }  // namespace garvish

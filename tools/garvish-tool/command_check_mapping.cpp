@@ -17,14 +17,14 @@ int checkMapping(const std::vector<std::string>& args) {
         std::fprintf(stderr, "usage: garvish-tool check-mapping FILE\n");
         return 2;
     }
-    std::optional<garvish::Error> error;
-    const auto mapping = garvish::GXMapping::mappingWithContentsOfURL(args[0], error);
-    if (!mapping) {
-        const garvish::Error shown = error.value_or(garvish::Error{"Garvish", 0, "unreadable"});
+    const auto read = garvish::GXMapping::mappingWithContentsOfURL(args[0]);
+    if (!read) {
+        const garvish::Error& shown = read.error();
         write("error: " + shown.domain + " " + std::to_string(shown.code) + " " +
               shown.localizedDescription + "\n");
         return 1;
     }
+    const std::shared_ptr<garvish::GXMapping>& mapping = *read;
     write("name: " + mapping->name() + "\n");
     // Entries are kept sorted by UID; JSON objects print their members sorted by name.
     for (const auto& [uid, output] : mapping->entries()) {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver_permissions.h"
+#include "platform/administrator_runner.h"
 
 namespace garvish {
 

@@ -1,3 +1,5 @@
+#include "foundation/atomic_file.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -5,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "foundation/atomic_file.h"
 #include "temp_dir.h"
 
 namespace garvish {
@@ -18,10 +19,10 @@ TEST(AtomicFile, ReplacesWholeFileAndKeepsItsMode) {
     const fs::path file = dir.path() / "a.json";
     { std::ofstream(file) << "old"; }
     chmod(file.c_str(), 0600);
-    EXPECT_FALSE(writeFileAtomically(file, "new contents"));
+    EXPECT_FALSE(writeFileAtomically(file, "new contents").errorIfAny());
     auto read = readWholeFile(file, 1024);
-    EXPECT_FALSE(read.error);
-    EXPECT_EQ(read.bytes, "new contents");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, "new contents");
     struct stat st {};
     stat(file.c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -32,7 +33,7 @@ TEST(AtomicFile, ReplacesWholeFileAndKeepsItsMode) {
 TEST(AtomicFile, FailedWriteLeavesOldFileAndNoTemporary) {
     TempDir dir;
     const fs::path missing = dir.path() / "no-such-folder" / "a.json";
-    auto error = writeFileAtomically(missing, "x");
+    auto error = writeFileAtomically(missing, "x").errorIfAny();
     ASSERT_TRUE(error);
     EXPECT_NE(error->localizedDescription.find("no-such-folder"), std::string::npos);
 
@@ -40,7 +41,7 @@ TEST(AtomicFile, FailedWriteLeavesOldFileAndNoTemporary) {
     const fs::path target = dir.path() / "target";
     fs::create_directory(target);
     { std::ofstream(target / "inner") << "keep"; }
-    EXPECT_TRUE(writeFileAtomically(target, "x"));
+    EXPECT_TRUE(writeFileAtomically(target, "x").errorIfAny());
     EXPECT_TRUE(fs::is_directory(target));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
@@ -50,9 +51,9 @@ TEST(AtomicFile, ReadRefusesFilesOverTheLimit) {
     const fs::path file = dir.path() / "big";
     { std::ofstream(file) << std::string(5000, 'x'); }
     auto read = readWholeFile(file, 4096);
-    ASSERT_TRUE(read.error);
-    EXPECT_TRUE(read.bytes.empty());
-    EXPECT_TRUE(readWholeFile(dir.path() / "none", 10).error);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().code, EFBIG);
+    EXPECT_FALSE(readWholeFile(dir.path() / "none", 10));
 }
 
 }  // namespace

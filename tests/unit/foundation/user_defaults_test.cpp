@@ -1,9 +1,11 @@
+#include "foundation/user_defaults.h"
+
 #include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 
 #include "foundation/log.h"
-#include "foundation/user_defaults.h"
 #include "temp_dir.h"
 
 namespace garvish {
@@ -21,9 +23,10 @@ TEST(JsonFileUserDefaults, KeepsValuesAcrossInstancesAndCreatesTheFolder) {
     const fs::path file = dir.path() / "garvish" / "defaults.json";
     {
         JsonFileUserDefaults defaults(file);
-        EXPECT_FALSE(defaults.setObjectForKey("vendorID", "0x045e"));
-        EXPECT_FALSE(defaults.setObjectForKey("invertLeftY", true));
-        EXPECT_FALSE(defaults.setObjectForKey("mappings", nlohmann::json::array({{{"name", "A"}}})));
+        EXPECT_FALSE(defaults.setObjectForKey("vendorID", "0x045e").errorIfAny());
+        EXPECT_FALSE(defaults.setObjectForKey("invertLeftY", true).errorIfAny());
+        EXPECT_FALSE(defaults.setObjectForKey("mappings", nlohmann::json::array({{{"name", "A"}}}))
+                         .errorIfAny());
     }
     JsonFileUserDefaults again(file);
     EXPECT_EQ(again.stringForKey("vendorID"), "0x045e");
@@ -48,7 +51,7 @@ TEST(JsonFileUserDefaults, GarbageIsMovedAsideLoggedAndNeverOverwritten) {
         EXPECT_TRUE(log->contains("cannot be parsed"));
         EXPECT_FALSE(defaults.objectForKey("anything"));
 
-        EXPECT_FALSE(defaults.setObjectForKey("selected", 2));
+        EXPECT_FALSE(defaults.setObjectForKey("selected", 2).errorIfAny());
         EXPECT_EQ(slurp(*defaults.movedAsideTo()), garbage);  // the old bytes stay
         EXPECT_EQ(JsonFileUserDefaults(file).integerForKey("selected"), 2);
     }
@@ -62,7 +65,7 @@ TEST(JsonFileUserDefaults, UnwritableFolderReportsTheErrorAndKeepsTheValueInMemo
     auto log = std::make_shared<RecordingLogSink>();
     ScopedLogSink scoped(log);
     JsonFileUserDefaults defaults(blocker / "defaults.json");
-    auto error = defaults.setObjectForKey("selected", 1);
+    auto error = defaults.setObjectForKey("selected", 1).errorIfAny();
     ASSERT_TRUE(error);
     EXPECT_FALSE(error->localizedDescription.empty());
     EXPECT_EQ(defaults.integerForKey("selected"), 1);
@@ -74,10 +77,10 @@ TEST(JsonFileUserDefaults, TextThatIsNotUTF8IsRefusedAndTheFileStaysAsItWas) {
     TempDir dir;
     const fs::path file = dir.path() / "defaults.json";
     JsonFileUserDefaults defaults(file);
-    ASSERT_FALSE(defaults.setObjectForKey("name", "Good"));
+    ASSERT_FALSE(defaults.setObjectForKey("name", "Good").errorIfAny());
     const std::string before = slurp(file);
 
-    const auto error = defaults.setObjectForKey("name", "Caf\xE9");
+    const auto error = defaults.setObjectForKey("name", "Caf\xE9").errorIfAny();
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->code, EILSEQ);
     EXPECT_EQ(slurp(file), before);
