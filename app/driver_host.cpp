@@ -8,7 +8,8 @@
 namespace garvish {
 
 std::unique_ptr<DriverHost> DriverHost::create(RunLoop& loop, UserDefaults& defaults,
-                                               NotificationCenter& notifications) {
+                                               NotificationCenter& notifications,
+                                               ControllerPanelServices services) {
     auto bus = LibusbBus::create(loop);
     if (!bus) {
         std::fprintf(stderr, "garvish: %s\n", bus.error().localizedDescription.c_str());
@@ -20,7 +21,8 @@ std::unique_ptr<DriverHost> DriverHost::create(RunLoop& loop, UserDefaults& defa
         DriverEnvironment{*host->bus_, defaults, notifications, SteadyClock::shared(), {}},
         kDefaultVendorId, kDefaultProductId);
     host->frontEnd_ = ZuzorozOderez::create(*host->controller_, notifications, defaults,
-                                            UhidBrindleDevice::factory(loop));
+                                            UhidBrindleDevice::factory(loop), std::move(services));
+    if (!host->frontEnd_) return nullptr;
     return host;
 }
 

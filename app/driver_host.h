@@ -16,13 +16,16 @@ namespace garvish {
 class DriverHost {
 public:
     // None when USB cannot be used at all (the reason is on standard error).
+    // `services` connect the front end to the windows, when there are any.
     static std::unique_ptr<DriverHost> create(RunLoop& loop, UserDefaults& defaults,
-                                              NotificationCenter& notifications);
+                                              NotificationCenter& notifications,
+                                              ControllerPanelServices services = {});
     ~DriverHost();
 
     // Runs the driver's start-up: opens the controller if it is here and starts reading.
     void start();
     ZuzorozOderez& frontEnd() { return *frontEnd_; }
+    std::weak_ptr<ZuzorozOderez> frontEndPointer() { return frontEnd_; }
 
 private:
     DriverHost() = default;

@@ -1,23 +1,34 @@
-// garvish: the controller driver, running headless until the windows exist.
+// garvish: the controller driver with its settings window, or headless with the mapper.
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "driver/driver_permissions.h"
+#include "driver/driver_rules_check.h"
 #include "driver_host.h"
-#include "headless_mapper.h"
 #include "foundation/epoll_run_loop.h"
+#include "foundation/log.h"
 #include "foundation/user_defaults.h"
+#include "headless_mapper.h"
 #include "stop_signals.h"
+#ifdef GARVISH_WITH_WINDOWS
+#include "display_check.h"
+#include "windowed_app.h"
+#endif
 
 namespace {
 
 void printUsage(std::FILE* to) {
     std::fprintf(to,
-                 "usage: garvish [--headless] [--help]\n"
+                 "usage: garvish [--headless] [--autostart] [--help]\n"
                  "Drives a wired Xbox One controller and publishes it as the game pad\n"
-                 "\"XBox One Controller\". The packet trace goes to standard output; stop\n"
-                 "with Ctrl-C (SIGINT) or SIGTERM. With --headless it also runs the mapper\n"
-                 "without windows: event simulation on, the mappings from the settings, the\n"
-                 "mapping following the application in front. Settings: %s\n",
+                 "\"XBox One Controller\", with its settings window and tray item. A second\n"
+                 "start brings the running one's window to the front. The packet trace goes\n"
+                 "to standard output; stop with Ctrl-C (SIGINT) or SIGTERM. With --headless\n"
+                 "it runs without windows and also runs the mapper: event simulation on, the\n"
+                 "mappings from the settings, the mapping following the application in\n"
+                 "front. --autostart marks a launch at login. Settings: %s\n",
                  garvish::JsonFileUserDefaults::defaultPath().c_str());
 }
 
@@ -25,9 +36,14 @@ void printUsage(std::FILE* to) {
 
 int main(int argc, char** argv) {
     bool headless = false;
+    std::vector<std::string> options;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--headless") == 0) {
             headless = true;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--autostart") == 0) {
+            options.emplace_back(argv[i]);
             continue;
         }
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
@@ -40,6 +56,24 @@ int main(int argc, char** argv) {
     }
     // The trace is read as it comes, also through a pipe.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+#ifdef GARVISH_WITH_WINDOWS
+    if (!headless) {
+        if (!garvish::displayReachable()) {
+            std::fprintf(stderr,
+                         "garvish: no display found; garvish --headless runs without windows\n");
+            return 1;
+        }
+        return garvish::runWindowed(argc, argv, options);
+    }
+#endif
+
+    // Without windows a failed rules check is one line naming the fix; the driver then says
+    // what it cannot open, if anything.
+    const auto rules = garvish::checkDriverRules(garvish::DriverRulesLayout::installed(),
+                                                 garvish::systemFileStatus());
+    if (!rules.ok())
+        garvish::logWarning(garvish::DriverPermissions::headlessLogLine(rules, GARVISH_INSTALLER));
 
     garvish::EpollRunLoop loop;
     garvish::StopSignals signals(loop, [&loop](int) { loop.stop(); });

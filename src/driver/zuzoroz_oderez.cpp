@@ -1,11 +1,15 @@
 #include "driver/zuzoroz_oderez.h"
 
+#include <mutex>
+
 #include "foundation/log.h"
 
 namespace garvish {
 
 namespace {
 std::weak_ptr<ZuzorozOderez> theFrontEnd;
+// Guards the creation of the one front end.
+std::mutex theFrontEndLock;
 
 constexpr std::uint8_t kConfiguration = 1;
 constexpr std::uint8_t kAlternateSetting = 1;
@@ -19,8 +23,23 @@ ZuzorozOderez::ZuzorozOderez(XboxOneController& controller) : controller_(contro
 std::shared_ptr<ZuzorozOderez> ZuzorozOderez::create(XboxOneController& controller,
                                                      NotificationCenter& notifications,
                                                      UserDefaults& defaults,
-                                                     const BrindleDeviceFactory& publish) {
+                                                     const BrindleDeviceFactory& publish,
+                                                     ControllerPanelServices services) {
+    std::lock_guard<std::mutex> lock(theFrontEndLock);
+    // The controller has one front end; while it lives, a second creation yields nothing.
+    if (controller.frontEnd()) return nullptr;
     std::shared_ptr<ZuzorozOderez> self(new ZuzorozOderez(controller));
+    // Recorded before anything else, so that nothing below can make a second one.
+    controller.setFrontEnd(self.get());
+    if (!theFrontEnd.lock()) theFrontEnd = self;
+    self->defaults_ = &defaults;
+    self->services_ = std::move(services);
+    if (self->services_.loop) {
+        if (!defaults.boolForKey("firstStartDone")) {
+            defaults.setObjectForKey("menuBarMenu", true);
+            defaults.setObjectForKey("firstStartDone", true);
+        }
+    }
     self->m_VHID = std::make_shared<VHIDDevice>(VHIDDevice::kGamepadType, 3, 14, false);
     if (publish) self->m_Brindle = publish(self->m_VHID->descriptor(), kProductString);
     self->m_VHID->setDelegate(self);
@@ -38,8 +57,14 @@ std::shared_ptr<ZuzorozOderez> ZuzorozOderez::create(XboxOneController& controll
     self->onConnecting_ = notifications.addObserver(
         kConnectingNotification, nullptr, [raw](const Notification&) { raw->connecting(); });
 
+    if (self->services_.loop) {
+        std::weak_ptr<ZuzorozOderez> weak = self;
+        self->services_.loop->postDelayed(std::chrono::nanoseconds(0), [weak] {
+            if (auto me = weak.lock()) me->updateButtonState();
+        });
+    }
+
     controller.setFrontEnd(raw);
-    if (!theFrontEnd.lock()) theFrontEnd = self;
     return self;
 }
 
@@ -80,10 +105,6 @@ void ZuzorozOderez::start() {
     connected();
 }
 
-void ZuzorozOderez::connected() { status_ = Status::Connected; }
-void ZuzorozOderez::notConnected() { status_ = Status::NotConnected; }
-void ZuzorozOderez::connecting() { status_ = Status::Connecting; }
-
 std::string ZuzorozOderez::statusText() const {
     switch (status_) {
         case Status::Connected:
@@ -98,6 +119,8 @@ std::string ZuzorozOderez::statusText() const {
 
 void ZuzorozOderez::VHIDDeviceStateChanged(VHIDDevice& /*device*/,
                                            const std::vector<std::uint8_t>& state) {
+    // The pictures change with the pad's state: the window redraws at its next frame.
+    if (services_.view) services_.view->picturesChanged();
     if (!m_Brindle) return;
     if (!inPacket_) {
         m_Brindle->updateHIDState(state);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "driver/controller_panel.h"
 #include "driver/vhid_device.h"
 #include "driver/xbox_one_controller.h"
 #include "foundation/notification_center.h"
@@ -30,10 +31,15 @@ public:
     // Creates the virtual game pad (type 1, 3 pointers, 14 buttons, absolute), publishes it
     // through `publish` and becomes its delegate; reads the inversion settings and observes
     // the driver's notifications. Does not start the driver: call start().
+    // A controller has one front end: while it lives, a second creation for the same
+    // controller answers none. The first one alive is the shared one.
+    // With a run loop among `services`, the first start is recorded and the panel refresh
+    // (updateButtonState) is scheduled for the loop's next pass.
     static std::shared_ptr<ZuzorozOderez> create(XboxOneController& controller,
                                                  NotificationCenter& notifications,
                                                  UserDefaults& defaults,
-                                                 const BrindleDeviceFactory& publish);
+                                                 const BrindleDeviceFactory& publish,
+                                                 ControllerPanelServices services = {});
     ~ZuzorozOderez() override;
 
     // Opens the controller, selects configuration 1 and alternate setting 1, posts the read
@@ -69,10 +75,59 @@ public:
 
     XboxOneController& controller() const { return controller_; }
 
+    // --- The settings window (zuzoroz_oderez_panel.cpp) ---
+    // The window, once it exists (it is created after the front end). None detaches it.
+    void setView(ControllerPanelView* view) { services_.view = view; }
+    ControllerPanelView* view() const { return services_.view; }
+    // After the window is loaded: front, default identifiers stored and shown.
+    void awakeFromNib();
+    // The deferred status texts ("CONNECTED", "CONNECTING").
+    void updateText();
+    void updateText2();
+    // What the status text field reads now.
+    const std::string& connectionStatusText() const { return connectionStatusText_; }
+    // Check boxes and inversion factors from the stored settings; the tray item follows.
+    void updateButtonState();
+    // Actions; `state` is the sending check box's state (1 is on).
+    void invertLeftX(int state);
+    void invertLeftY(int state);
+    void invertRightX(int state);
+    void invertRightY(int state);
+    void set3rdParty();
+    void reset3rdParty();
+    void thirdPartyHelp();
+    // The help page's full address: the "thirdPartyHelpURL" setting, else the default base.
+    std::string thirdPartyHelpURL() const;
+    // Waits 2 s in a shell of its own, then starts this program again; then quits.
+    void relaunch();
+    // The relaunching process's argv: the program and its arguments stay separate words,
+    // never part of the shell's text.
+    static std::vector<std::string> relaunchCommand(const std::string& executable,
+                                                    const std::vector<std::string>& arguments);
+
+    // --- The tray item and launch at login ---
+    void addMenuBarMenu();
+    void removeMenuBarMenu();
+    StatusItem* statusItem() const { return statusItem_.get(); }
+    void toggleMenuBarMenu(int state);
+    void hideDockIcon(int state);
+    void bringToFront();
+    bool isLaunchAtStartup() const;
+    void toggleLaunchAtStartup();
+    void toggleStartAtLogin(int state);
+
 private:
     explicit ZuzorozOderez(XboxOneController& controller);
 
+    void invertAxis(const char* key, std::int32_t* factor, int state);
+    void storeIdentifiersAndRelaunch(const std::string& vendorID, const std::string& productID);
+    void showStatus(StatusImage* image, const std::string& text);
+
     XboxOneController& controller_;
+    UserDefaults* defaults_ = nullptr;
+    ControllerPanelServices services_;
+    std::unique_ptr<StatusItem> statusItem_;
+    std::string connectionStatusText_ = "NOT CONNECTED";
     Status status_ = Status::NotConnected;
     bool inPacket_ = false;
     bool statePending_ = false;

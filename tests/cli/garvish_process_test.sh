@@ -1,6 +1,7 @@
 #!/bin/sh
-# garvish as a user runs it: --help, a wrong option, and a clean exit (status 0) on SIGTERM
-# and on SIGINT once its start-up has run. No controller needs to be present.
+# garvish as a user runs it: --help, a wrong option, one clear line and a failure status
+# when no display is reachable, and with --headless a clean exit (status 0) on SIGTERM and
+# on SIGINT once its start-up has run. No controller needs to be present.
 set -u
 bin=$1
 tmp=$(mktemp -d)
@@ -11,8 +12,16 @@ export XDG_CONFIG_HOME="$tmp/config"
 "$bin" --no-such-option 2>/dev/null
 [ $? -eq 2 ] || { echo "a wrong option must exit with status 2"; exit 1; }
 
+# Without any display the windowed start says so in one line and fails, without a core.
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin" >"$tmp/out" 2>"$tmp/err"
+status=$?
+[ $status -ne 0 ] && [ $status -lt 128 ] || { echo "no display: exit status $status"; exit 1; }
+[ "$(wc -l < "$tmp/err")" -eq 1 ] && grep -q 'no display found.*--headless' "$tmp/err" ||
+    { echo "no display: expected one line naming --headless, got:"; cat "$tmp/err"; exit 1; }
+
 for sig in TERM INT; do
-    "$bin" >"$tmp/out" 2>"$tmp/err" &
+    # No display, and Qt told to use X: a headless run that touched Qt would abort.
+    env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$bin" --headless >"$tmp/out" 2>"$tmp/err" &
     pid=$!
     # Start-up writes a line holding one space; wait for it (at most 20 s).
     tries=0

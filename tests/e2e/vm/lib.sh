@@ -101,7 +101,8 @@ event_node() {
 garvish_start() {  # garvish_start DIR [ARGS...]
     _dir=$1
     shift
-    garvish "$@" > "$_dir/garvish.out" 2> "$_dir/garvish.err" &
+    # The VM has no display: garvish runs without windows.
+    garvish --headless "$@" > "$_dir/garvish.out" 2> "$_dir/garvish.err" &
     GARVISH_PID=$!
 }
 garvish_alive() { [ -n "$GARVISH_PID" ] && kill -0 "$GARVISH_PID" 2>/dev/null; }

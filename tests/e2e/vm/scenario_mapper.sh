@@ -39,7 +39,7 @@ scenario_mapper() {
 JSON
     cp "$XDG_CONFIG_HOME/garvish/defaults.json" "$d/defaults.json"
 
-    garvish_start "$d" --headless
+    garvish_start "$d"
     wait_until 20 event_node "Garvish Virtual Keyboard and Mouse" > /dev/null ||
         { fail "no uinput device \"Garvish Virtual Keyboard and Mouse\""; return; }
     wait_until 20 event_node "XBox One Controller" > /dev/null || { fail "no virtual gamepad"; return; }

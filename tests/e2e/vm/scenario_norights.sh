@@ -9,7 +9,7 @@ scenario_norights() {
     chmod 0600 /dev/uhid /dev/uinput
     mkdir -p /tmp/user-home && chown 1000:1000 /tmp/user-home
     HOME=/tmp/user-home XDG_CONFIG_HOME=/tmp/user-home/.config \
-        garvish-e2e-pad run-as 1000 1000 garvish > "$d/garvish.out" 2> "$d/garvish.err" &
+        garvish-e2e-pad run-as 1000 1000 garvish --headless > "$d/garvish.out" 2> "$d/garvish.err" &
     GARVISH_PID=$!
     sleep 5
     if garvish_alive && ! garvish_gone; then

@@ -1,0 +1,138 @@
+#include "windowed_app.h"
+
+#include <signal.h>
+
+#include <QApplication>
+#include <QLocale>
+#include <QTimer>
+#include <QTranslator>
+#include <cstdio>
+
+#include "controller_ui/controller_settings_window.h"
+#include "controller_ui/qt_panel_services.h"
+#include "driver/driver_permissions.h"
+#include "driver/driver_rules_check.h"
+#include "driver_host.h"
+#include "foundation/log.h"
+#include "foundation/user_defaults.h"
+#include "platform/linux/pkexec_runner.h"
+#include "qt/autostart.h"
+#include "qt/qt_run_loop.h"
+#include "qt/single_instance.h"
+#include "stop_signals.h"
+
+#ifndef GARVISH_DOC_DIR
+#define GARVISH_DOC_DIR "/usr/local/share/doc/garvish"
+#endif
+
+namespace garvish {
+
+int runWindowed(int argc, char** argv, const std::vector<std::string>& options) {
+    // Qt starts threads of its own: SIGINT and SIGTERM must be blocked in all of them, so
+    // that only the loop's signalfd sees them.
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+
+    QApplication app(argc, argv);
+    QStringList arguments;
+    for (const std::string& o : options) arguments << QString::fromStdString(o);
+    QApplication::setApplicationName(QStringLiteral("garvish"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Garvish"));
+    QApplication::setDesktopFileName(QStringLiteral("garvish"));
+    // Closing the window may leave the application in the tray; it decides when to quit.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QTranslator translator;
+    if (translator.load(QLocale(), QStringLiteral("garvish"), QStringLiteral("_"),
+                        QStringLiteral(":/garvish/i18n")))
+        QApplication::installTranslator(&translator);
+
+    // Before the driver touches the controller: a running instance gets our command line.
+    SingleInstance instance;
+    switch (instance.start(InstanceMessage{arguments, {}})) {
+        case SingleInstance::Role::HandedOver:
+            return 0;
+        case SingleInstance::Role::Failed:
+            std::fprintf(stderr, "garvish: cannot make sure that no other garvish runs: %s\n",
+                         qPrintable(instance.errorString()));
+            return 1;
+        case SingleInstance::Role::Primary:
+            break;
+    }
+
+    QtRunLoop loop;
+    StopSignals stopSignals(loop, [](int) { QApplication::quit(); });
+    JsonFileUserDefaults defaults(JsonFileUserDefaults::defaultPath());
+
+    QtStatusBar statusBar;
+    QtAlertPresenter alerts;
+    QtApplicationControl application(arguments);
+    AutostartLoginItems loginItems(
+        Autostart(Autostart::defaultFolder(), Autostart::runningExecutable()));
+    ControllerPanelServices services;
+    services.loop = &loop;
+    services.statusBar = &statusBar;
+    services.loginItems = &loginItems;
+    services.alerts = &alerts;
+    services.application = &application;
+    services.defaultHelpBaseURL = "file://" GARVISH_DOC_DIR;
+
+    auto driver = DriverHost::create(loop, defaults, NotificationCenter::defaultCenter(), services);
+    if (!driver) return 1;
+    ZuzorozOderez& frontEnd = driver->frontEnd();
+
+    // The driver starts only with its device rules in place and root's alone.
+    PkexecRunner administrator;
+    DriverPermissions permissions(alerts, administrator, GARVISH_INSTALLER);
+    switch (permissions.checkOwnership(
+        checkDriverRules(DriverRulesLayout::installed(), systemFileStatus()))) {
+        case DriverPermissions::Outcome::Passed:
+            break;
+        case DriverPermissions::Outcome::Repaired:
+            frontEnd.relaunch();
+            return 0;
+        case DriverPermissions::Outcome::Quit:
+        case DriverPermissions::Outcome::RepairFailed:
+            return 1;
+    }
+
+    ControllerSettingsWindow window(driver->frontEndPointer(), defaults, statusBar.isAvailable());
+    frontEnd.setView(&window);
+    alerts.setParent(&window);
+    QObject::connect(&instance, &SingleInstance::messageReceived, &window,
+                     [&frontEnd] { frontEnd.bringToFront(); });
+
+    frontEnd.awakeFromNib();
+    // "Keep running in the tray" starts without the window, but only where a tray shows
+    // the item: the user is never left with neither.
+    if (defaults.boolForKey("hideDockIcon") && defaults.boolForKey("menuBarMenu") &&
+        statusBar.isAvailable())
+        window.hide();
+
+    // At a login start the panel may come up after us: look for the tray a few more times.
+    QTimer trayRetry;
+    int trayTries = 0;
+    if (!statusBar.isAvailable() &&
+        arguments.contains(QString::fromLatin1(Autostart::kLoginArgument))) {
+        trayRetry.setInterval(2000);
+        QObject::connect(&trayRetry, &QTimer::timeout, &window, [&] {
+            if (statusBar.isAvailable()) {
+                trayRetry.stop();
+                window.setTrayAvailable(true);
+                frontEnd.updateButtonState();
+            } else if (++trayTries >= 15) {
+                trayRetry.stop();
+            }
+        });
+        trayRetry.start();
+    }
+
+    driver->start();
+    const int status = app.exec();
+    frontEnd.setView(nullptr);
+    return status;
+}
+
+}  // namespace garvish

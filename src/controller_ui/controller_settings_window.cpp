@@ -1,0 +1,152 @@
+#include "controller_ui/controller_settings_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+
+#include "driver/zuzoroz_oderez.h"
+#include "foundation/user_defaults.h"
+#include "ui_controller_settings_window.h"
+
+namespace garvish {
+
+namespace {
+int stateOf(const QCheckBox* box) { return box->checkState() == Qt::Checked ? 1 : 0; }
+}  // namespace
+
+ControllerSettingsWindow::ControllerSettingsWindow(std::weak_ptr<ZuzorozOderez> frontEnd,
+                                                   UserDefaults& defaults, bool trayAvailable,
+                                                   QWidget* parent)
+    : QWidget(parent),
+      ui_(std::make_unique<Ui::ControllerSettingsWindow>()),
+      frontEnd_(std::move(frontEnd)),
+      defaults_(defaults),
+      trayAvailable_(trayAvailable) {
+    ui_->setupUi(this);
+    setWindowIcon(QIcon(QStringLiteral(":/garvish/statusConnected.svg")));
+    ui_->controllerPicture->setFrontEnd(frontEnd_);
+
+    struct Invert {
+        QCheckBox* box;
+        void (ZuzorozOderez::*action)(int);
+    };
+    for (const Invert& i : {Invert{ui_->invertLeftX, &ZuzorozOderez::invertLeftX},
+                            Invert{ui_->invertLeftY, &ZuzorozOderez::invertLeftY},
+                            Invert{ui_->invertRightX, &ZuzorozOderez::invertRightX},
+                            Invert{ui_->invertRightY, &ZuzorozOderez::invertRightY}}) {
+        connect(i.box, &QCheckBox::clicked, this, [this, i] {
+            withFrontEnd([&](ZuzorozOderez& z) { (z.*i.action)(stateOf(i.box)); });
+        });
+    }
+    connect(ui_->setButton, &QPushButton::clicked, this,
+            [this] { withFrontEnd([](ZuzorozOderez& z) { z.set3rdParty(); }); });
+    connect(ui_->resetButton, &QPushButton::clicked, this,
+            [this] { withFrontEnd([](ZuzorozOderez& z) { z.reset3rdParty(); }); });
+    connect(ui_->helpButton, &QPushButton::clicked, this,
+            [this] { withFrontEnd([](ZuzorozOderez& z) { z.thirdPartyHelp(); }); });
+    connect(ui_->showMenuBarMenuButton, &QCheckBox::clicked, this, [this] {
+        withFrontEnd(
+            [&](ZuzorozOderez& z) { z.toggleMenuBarMenu(stateOf(ui_->showMenuBarMenuButton)); });
+    });
+    connect(ui_->hideDockIconButton, &QCheckBox::clicked, this, [this] {
+        const int state = stateOf(ui_->hideDockIconButton);
+        // The check box is bound to its own setting; the front end applies its rule.
+        defaults_.setObjectForKey("hideDockIcon", state != 0);
+        withFrontEnd([&](ZuzorozOderez& z) { z.hideDockIcon(state); });
+    });
+    connect(ui_->loginItemsButton, &QCheckBox::clicked, this, [this] {
+        withFrontEnd(
+            [&](ZuzorozOderez& z) { z.toggleStartAtLogin(stateOf(ui_->loginItemsButton)); });
+    });
+
+    setTrayAvailable(trayAvailable_);
+}
+
+void ControllerSettingsWindow::setTrayAvailable(bool available) {
+    trayAvailable_ = available;
+    for (QCheckBox* box : {ui_->showMenuBarMenuButton, ui_->hideDockIconButton}) {
+        box->setEnabled(available);
+        box->setToolTip(available ? QString() : noTrayExplanation());
+    }
+}
+
+ControllerSettingsWindow::~ControllerSettingsWindow() = default;
+
+QString ControllerSettingsWindow::noTrayExplanation() {
+    return tr("This desktop shows no system tray, so garvish cannot put an item there.");
+}
+
+template <typename F>
+void ControllerSettingsWindow::withFrontEnd(F action) {
+    if (auto z = frontEnd_.lock()) action(*z);
+}
+
+ControllerPictureView* ControllerSettingsWindow::picture() const { return ui_->controllerPicture; }
+
+QCheckBox* ControllerSettingsWindow::checkBox(PanelCheckBox box) const {
+    switch (box) {
+        case PanelCheckBox::InvertLeftX:
+            return ui_->invertLeftX;
+        case PanelCheckBox::InvertLeftY:
+            return ui_->invertLeftY;
+        case PanelCheckBox::InvertRightX:
+            return ui_->invertRightX;
+        case PanelCheckBox::InvertRightY:
+            return ui_->invertRightY;
+        case PanelCheckBox::MenuBarMenu:
+            return ui_->showMenuBarMenuButton;
+        case PanelCheckBox::LoginItems:
+            return ui_->loginItemsButton;
+        case PanelCheckBox::HideDockIcon:
+            return ui_->hideDockIconButton;
+    }
+    return nullptr;
+}
+
+void ControllerSettingsWindow::setConnectionStatusText(const std::string& text) {
+    ui_->connectionStatusText->setText(QString::fromStdString(text));
+}
+
+void ControllerSettingsWindow::setCheckBoxState(PanelCheckBox box, bool on) {
+    checkBox(box)->setChecked(on);
+}
+
+void ControllerSettingsWindow::setCheckBoxEnabled(PanelCheckBox box, bool enabled) {
+    const bool trayBox = box == PanelCheckBox::MenuBarMenu || box == PanelCheckBox::HideDockIcon;
+    // Without a tray the tray options stay off whatever the rules say.
+    if (trayBox && !trayAvailable_) enabled = false;
+    checkBox(box)->setEnabled(enabled);
+}
+
+void ControllerSettingsWindow::setIdentifierTexts(const std::string& vendorID,
+                                                  const std::string& productID) {
+    ui_->vendorID->setText(QString::fromStdString(vendorID));
+    ui_->productID->setText(QString::fromStdString(productID));
+}
+
+std::string ControllerSettingsWindow::vendorIDText() const {
+    return ui_->vendorID->text().toStdString();
+}
+
+std::string ControllerSettingsWindow::productIDText() const {
+    return ui_->productID->text().toStdString();
+}
+
+void ControllerSettingsWindow::picturesChanged() { ui_->controllerPicture->picturesChanged(); }
+
+void ControllerSettingsWindow::bringToFront() {
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
+void ControllerSettingsWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    // With a tray item the application goes on there; without one, closing the last
+    // window would leave the user nothing to reach it by: it quits.
+    auto z = frontEnd_.lock();
+    if (!z || !z->statusItem())
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+}  // namespace garvish

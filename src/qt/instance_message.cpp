@@ -1,0 +1,79 @@
+#include "qt/instance_message.h"
+
+#include <QDataStream>
+#include <QIODevice>
+
+namespace garvish::instance_wire {
+
+namespace {
+constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_6_0;
+// Bounds the lists so that a payload of small counts cannot ask for huge allocations.
+constexpr int kMaxEntries = 1024;
+}  // namespace
+
+QByteArray encode(const InstanceMessage& message) {
+    QByteArray payload;
+    {
+        QDataStream out(&payload, QIODevice::WriteOnly);
+        out.setVersion(kStreamVersion);
+        out << message.arguments << message.files;
+    }
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::BigEndian);
+    out.writeRawData(kMagic, 4);
+    out << kVersion << static_cast<quint32>(payload.size());
+    bytes.append(payload);
+    return bytes;
+}
+
+std::optional<quint32> payloadLength(const QByteArray& header, QString* why) {
+    if (header.size() < kHeaderSize || !header.startsWith(QByteArray(kMagic, 4))) {
+        *why = QStringLiteral("not a garvish message");
+        return std::nullopt;
+    }
+    QDataStream in(header.mid(4, 6));
+    in.setByteOrder(QDataStream::BigEndian);
+    quint16 version = 0;
+    quint32 length = 0;
+    in >> version >> length;
+    if (version != kVersion) {
+        *why = QStringLiteral("unknown version %1").arg(version);
+        return std::nullopt;
+    }
+    if (length > kMaxPayload) {
+        *why = QStringLiteral("payload of %1 bytes is over the limit of %2")
+                   .arg(length)
+                   .arg(kMaxPayload);
+        return std::nullopt;
+    }
+    return length;
+}
+
+namespace {
+bool readList(QDataStream& in, QStringList* list) {
+    quint32 count = 0;
+    in >> count;
+    if (in.status() != QDataStream::Ok || count > kMaxEntries) return false;
+    for (quint32 i = 0; i < count; ++i) {
+        QString s;
+        in >> s;
+        if (in.status() != QDataStream::Ok) return false;
+        list->append(s);
+    }
+    return true;
+}
+}  // namespace
+
+std::optional<InstanceMessage> decodePayload(const QByteArray& payload, QString* why) {
+    QDataStream in(payload);
+    in.setVersion(kStreamVersion);
+    InstanceMessage message;
+    if (!readList(in, &message.arguments) || !readList(in, &message.files) || !in.atEnd()) {
+        *why = QStringLiteral("payload does not parse");
+        return std::nullopt;
+    }
+    return message;
+}
+
+}  // namespace garvish::instance_wire

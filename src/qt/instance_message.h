@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+#include <optional>
+
+namespace garvish {
+
+// What a second start of the application hands to the running one: its options and the
+// files it was asked to open (absolute paths).
+struct InstanceMessage {
+    QStringList arguments;
+    QStringList files;
+    bool operator==(const InstanceMessage&) const = default;
+};
+
+// The wire form: the magic "GRVS", a big-endian 16-bit version, a big-endian 32-bit payload
+// length, then the payload (a QDataStream of the two lists).
+namespace instance_wire {
+inline constexpr char kMagic[4] = {'G', 'R', 'V', 'S'};
+inline constexpr quint16 kVersion = 1;
+inline constexpr int kHeaderSize = 10;
+// Far more than any command line; a longer message is refused unread.
+inline constexpr quint32 kMaxPayload = 64 * 1024;
+
+QByteArray encode(const InstanceMessage& message);
+
+// What the header announces: the payload length, or nothing (with `why`) for a header
+// that is not ours or announces too much.
+std::optional<quint32> payloadLength(const QByteArray& header, QString* why);
+// The message in a payload, or nothing (with `why`) when it does not parse.
+std::optional<InstanceMessage> decodePayload(const QByteArray& payload, QString* why);
+}  // namespace instance_wire
+
+}  // namespace garvish
