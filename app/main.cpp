@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "driver_host.h"
-#include "headless_mapper.h"
 #include "foundation/epoll_run_loop.h"
 #include "foundation/user_defaults.h"
+#include "headless_mapper.h"
 #include "stop_signals.h"
 
 namespace {
@@ -41,9 +41,11 @@ int main(int argc, char** argv) {
     // The trace is read as it comes, also through a pipe.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
+    // The settings are read while Ctrl-C and SIGTERM still end the process, should the read
+    // ever wait on something.
+    garvish::JsonFileUserDefaults defaults(garvish::JsonFileUserDefaults::defaultPath());
     garvish::EpollRunLoop loop;
     garvish::StopSignals signals(loop, [&loop](int) { loop.stop(); });
-    garvish::JsonFileUserDefaults defaults(garvish::JsonFileUserDefaults::defaultPath());
     auto driver =
         garvish::DriverHost::create(loop, defaults, garvish::NotificationCenter::defaultCenter());
     // The mapper works with any game pad, so it runs even when USB cannot be used.

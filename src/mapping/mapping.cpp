@@ -6,6 +6,7 @@
 
 #include "foundation/atomic_file.h"
 #include "foundation/format.h"
+#include "foundation/json_limits.h"
 #include "foundation/localized_strings.h"
 #include "foundation/log.h"
 #include "foundation/utf8.h"
@@ -13,9 +14,6 @@
 namespace garvish {
 
 namespace {
-
-// Thrown out of the parser's callback to stop reading a file nested too deeply.
-struct NestedTooDeeply {};
 
 Error jsonError(int code, std::string description) {
     return Error::errorWithDomainCodeDescription(kMappingFileJSONErrorDomain, code,
@@ -37,18 +35,14 @@ std::string parserMessage(const nlohmann::json::exception& e) {
 // Parses `text` as JSON text whose top level is an object or an array, within the depth
 // limit. Invalid UTF-8 anywhere is a syntax error of the parser.
 std::optional<nlohmann::json> parseJsonText(std::string_view text, std::optional<Error>& error) {
-    const auto limitDepth = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-        if (depth > static_cast<int>(kMaxMappingFileDepth)) throw NestedTooDeeply{};
-        return true;
-    };
     nlohmann::json value;
     try {
-        value = nlohmann::json::parse(text, limitDepth);
+        value = parseJsonWithinDepth(text, kMaxMappingFileDepth);
     } catch (const nlohmann::json::exception& e) {
         // Syntax errors, and numbers too large for a double (out_of_range 406).
         error = jsonError(e.id, parserMessage(e));
         return std::nullopt;
-    } catch (const NestedTooDeeply&) {
+    } catch (const JsonNestedTooDeeply&) {
         error = jsonError(2, "JSON text is nested deeper than " +
                                  std::to_string(kMaxMappingFileDepth) + " levels");
         return std::nullopt;

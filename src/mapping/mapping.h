@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/error.h"
+#include "foundation/json_limits.h"
 #include "mapping/output.h"
 
 namespace garvish {
@@ -111,6 +112,6 @@ inline constexpr int kInvalidMappingFileCode = 0;
 // Limits on what a mapping file may hold, so that a hostile file is refused with an error
 // instead of exhausting memory or the stack.
 inline constexpr std::size_t kMaxMappingFileBytes = 4 * 1024 * 1024;
-inline constexpr std::size_t kMaxMappingFileDepth = 64;
+inline constexpr std::size_t kMaxMappingFileDepth = kMaxJsonDepth;
 
 }  // namespace garvish

@@ -310,6 +310,21 @@ TEST(MappingFiles, ThatAreHugeOrDeeplyNestedAreRefusedWithAnError) {
     }
 }
 
+TEST(MappingData, NestingIsAllowedUpToTheLimitAndNotOneLevelMore) {
+    // The outer object and "entries" are two levels; the arrays under "a" make up the rest.
+    const auto nested = [](std::size_t arrays) {
+        return R"({"name": "Deep", "entries": {"a": )" + std::string(arrays, '[') +
+               std::string(arrays, ']') + "}}";
+    };
+    std::optional<Error> error;
+    EXPECT_NE(GXMapping::mappingWithData(nested(kMaxMappingFileDepth - 2), error), nullptr);
+    EXPECT_FALSE(error.has_value());
+    EXPECT_EQ(GXMapping::mappingWithData(nested(kMaxMappingFileDepth - 1), error), nullptr);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->domain, kMappingFileJSONErrorDomain);
+    EXPECT_EQ(error->localizedDescription, "JSON text is nested deeper than 64 levels");
+}
+
 TEST(MappingData, IsReadLikeAFileAndRefusedBeyondTheSizeLimit) {
     std::optional<Error> error;
     const auto mapping = GXMapping::mappingWithData(readFile(kFixtures / "racing.garvish"), error);
