@@ -23,10 +23,11 @@ deep() {
 # Starts garvish, waits for the line holding one space that ends its start-up (at most
 # 20 s), stops it with SIGTERM and expects status 0 within 20 s.
 run_and_stop() {
+    rm -f "$tmp/out" "$tmp/err"  # the last run's start-up line must not count
     XDG_CONFIG_HOME="$tmp/config" "$bin" --headless >"$tmp/out" 2>"$tmp/err" &
     pid=$!
     tries=0
-    until grep -q '^ $' "$tmp/out"; do
+    until grep -q '^ $' "$tmp/out" 2>/dev/null; do
         tries=$((tries + 1))
         [ $tries -gt 200 ] && break
         kill -0 $pid 2>/dev/null || break

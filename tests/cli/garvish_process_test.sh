@@ -12,11 +12,12 @@ export XDG_CONFIG_HOME="$tmp/config"
 [ $? -eq 2 ] || { echo "a wrong option must exit with status 2"; exit 1; }
 
 for sig in TERM INT; do
+    rm -f "$tmp/out" "$tmp/err"  # the last run's start-up line must not count
     "$bin" >"$tmp/out" 2>"$tmp/err" &
     pid=$!
     # Start-up writes a line holding one space; wait for it (at most 20 s).
     tries=0
-    until grep -q '^ $' "$tmp/out"; do
+    until grep -q '^ $' "$tmp/out" 2>/dev/null; do
         tries=$((tries + 1))
         if [ $tries -gt 200 ] || ! kill -0 $pid 2>/dev/null; then
             kill -9 $pid 2>/dev/null
