@@ -64,7 +64,8 @@ std::shared_ptr<GXMapping> GXMapping::initWithName(const nlohmann::json& name) {
     return mapping;
 }
 
-std::shared_ptr<GXMapping> GXMapping::initWithSerialization(const nlohmann::json& form) {
+std::shared_ptr<GXMapping> GXMapping::initWithSerialization(
+    const nlohmann::json& form, std::vector<DroppedMappingEntry>* dropped) {
     const bool isObject = form.is_object();
     auto mapping =
         initWithName(isObject && form.contains("name") ? form["name"] : nlohmann::json());
@@ -74,22 +75,26 @@ std::shared_ptr<GXMapping> GXMapping::initWithSerialization(const nlohmann::json
     for (const auto& [uid, outputForm] : entries->items()) {
         if (auto output = GXOutput::outputWithSerialization(outputForm))
             mapping->entries_[uid] = std::move(output);
+        else if (dropped)
+            dropped->push_back({uid, outputForm, GXOutput::refusalOfSerialization(outputForm)});
     }
     return mapping;
 }
 
-std::shared_ptr<GXMapping> GXMapping::mappingWithContentsOfURL(const std::filesystem::path& path,
-                                                               std::optional<Error>& error) {
+std::shared_ptr<GXMapping> GXMapping::mappingWithContentsOfURL(
+    const std::filesystem::path& path, std::optional<Error>& error,
+    std::vector<DroppedMappingEntry>* dropped) {
     FileContents file = readWholeFile(path, kMaxMappingFileBytes);
     if (file.error) {
         error = std::move(file.error);
         return nullptr;
     }
-    return mappingWithData(file.bytes, error);
+    return mappingWithData(file.bytes, error, dropped);
 }
 
 std::shared_ptr<GXMapping> GXMapping::mappingWithData(std::string_view data,
-                                                      std::optional<Error>& error) {
+                                                      std::optional<Error>& error,
+                                                      std::vector<DroppedMappingEntry>* dropped) {
     if (data.size() > kMaxMappingFileBytes) {
         error = Error::errorWithDomainCodeDescription(
             kPosixErrorDomain, EFBIG,
@@ -106,7 +111,7 @@ std::shared_ptr<GXMapping> GXMapping::mappingWithData(std::string_view data,
                                                       localizedString("invalid mapping file"));
         return nullptr;
     }
-    return initWithSerialization(*value);
+    return initWithSerialization(*value, dropped);
 }
 
 std::shared_ptr<GXOutput> GXMapping::outputForUID(std::string_view uid) const {

@@ -23,6 +23,13 @@ concept InputWithUID = requires(const Node& node) {
     { node.uid() } -> std::convertible_to<std::string_view>;
 };
 
+// An entry of a mapping's serialized form that was left out when the mapping was rebuilt.
+struct DroppedMappingEntry {
+    std::string uid;
+    nlohmann::json form;  // the output form as it was
+    std::string reason;
+};
+
 // A named set of bindings from input UIDs to outputs, at most one output per UID.
 //
 // Serialized form (stored in the settings and written as JSON into mapping files):
@@ -39,16 +46,20 @@ public:
     static std::shared_ptr<GXMapping> initWithName(const nlohmann::json& name);
     // Rebuilds a mapping from its serialized form. A name that is missing or not a string
     // gives "Untitled"; entries whose output cannot be rebuilt are dropped.
-    static std::shared_ptr<GXMapping> initWithSerialization(const nlohmann::json& form);
+    // With `dropped`, each entry left out is added there with its reason.
+    static std::shared_ptr<GXMapping> initWithSerialization(
+        const nlohmann::json& form, std::vector<DroppedMappingEntry>* dropped = nullptr);
     // Reads a mapping file. On failure answers nothing and puts the reason into `error`:
     // the reading or parsing error for a file that cannot be read or is not JSON text
     // (domain kMappingFileJSONErrorDomain), or the "invalid mapping file" error (domain
     // "Garvish", code 0) for JSON that is not a mapping.
-    static std::shared_ptr<GXMapping> mappingWithContentsOfURL(const std::filesystem::path& path,
-                                                               std::optional<Error>& error);
+    static std::shared_ptr<GXMapping> mappingWithContentsOfURL(
+        const std::filesystem::path& path, std::optional<Error>& error,
+        std::vector<DroppedMappingEntry>* dropped = nullptr);
     // The same for the contents of a mapping file already in memory (dropped or pasted data).
-    static std::shared_ptr<GXMapping> mappingWithData(std::string_view data,
-                                                      std::optional<Error>& error);
+    static std::shared_ptr<GXMapping> mappingWithData(
+        std::string_view data, std::optional<Error>& error,
+        std::vector<DroppedMappingEntry>* dropped = nullptr);
 
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }

@@ -226,6 +226,27 @@ TEST(MappingFiles, DropEntriesThatNameNoKindOrDoNotFitAndKeepTheRest) {
     EXPECT_EQ(mapping->count(), 1u);
     EXPECT_TRUE(mapping->outputForUID("1:2:1~Button 1")->isEqual(GXOutputKeyPress(12)));
 
+    // Asked, the reader says what it left out and why.
+    std::vector<DroppedMappingEntry> dropped;
+    ASSERT_NE(
+        GXMapping::mappingWithContentsOfURL(kFixtures / "unknown-kind.garvish", error, &dropped),
+        nullptr);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"1:2:1~Button 2", "no output has the type \"teleport\""},
+        {"1:2:1~Button 3", "the output has no \"type\" text"},
+        {"1:2:1~Button 4", "the output has no \"type\" text"},
+        {"1:2:1~Button 5", "the output is not a JSON object"},
+        {"1:2:1~Button 6", "a member is not usable in a \"key press\" output"},
+        {"1:2:1~Button 7", "a member is not usable in a \"mouse button\" output"},
+        {"1:2:1~Button 8", "a member is not usable in a \"key press\" output"},  // key 65535
+    };
+    ASSERT_EQ(dropped.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(dropped[i].uid, expected[i].first);
+        EXPECT_EQ(dropped[i].reason, expected[i].second) << dropped[i].uid;
+    }
+    EXPECT_EQ(dropped[4].form["key"], 70000);
+
     const auto extra =
         GXMapping::mappingWithContentsOfURL(kFixtures / "extra-members.garvish", error);
     ASSERT_NE(extra, nullptr);
