@@ -24,7 +24,7 @@ deep() {
 # 20 s), stops it with SIGTERM and expects status 0 within 20 s.
 run_and_stop() {
     rm -f "$tmp/out" "$tmp/err"  # the last run's start-up line must not count
-    XDG_CONFIG_HOME="$tmp/config" "$bin" --headless >"$tmp/out" 2>"$tmp/err" &
+    XDG_CONFIG_HOME="$tmp/config" $as_user "$bin" --headless >"$tmp/out" 2>"$tmp/err" &
     pid=$!
     tries=0
     until grep -q '^ $' "$tmp/out" 2>/dev/null; do
@@ -60,15 +60,38 @@ mappings_kept() {
         grep -rlq KeepMeTwo "$tmp/config" "$tmp/dotfiles" 2>/dev/null
 }
 
-for case in deep-65 deep-10000 deep-200000 fifo folder symlink stale-temporary plain; do
+# A settings file this user cannot read, as after one run with sudo: as root, garvish runs
+# as nobody on a root-owned file of mode 0600; otherwise the file has mode 0.
+nobody="setpriv --reuid=65534 --regid=65534 --clear-groups"
+unreadable_settings() {
+    echo "{$mappings}" >"$file"
+    chmod 600 "$file"
+    if [ "$(id -u)" -ne 0 ]; then
+        chmod 000 "$file"
+        return 0
+    fi
+    chmod 755 "$tmp"
+    chown -R 65534:65534 "$tmp/config" "$tmp/dotfiles"
+    chown 0:0 "$file"
+    $nobody test -x "$bin" || return 1
+    as_user=$nobody
+}
+
+for case in deep-65 deep-10000 deep-200000 fifo folder no-rights symlink stale-temporary plain; do
     rm -rf "$tmp/config" "$tmp/dotfiles"
     mkdir -p "$tmp/config/garvish" "$tmp/dotfiles"
     file="$tmp/config/garvish/defaults.json"
     has_mappings=yes
+    as_user=
     case $case in
         deep-*) deep "${case#deep-}" >"$file" ;;
         fifo) mkfifo "$file"; has_mappings=no ;;
         folder) mkdir "$file"; has_mappings=no ;;
+        no-rights)
+            if ! unreadable_settings; then
+                echo "$case: skipped, nobody cannot run $bin"
+                continue
+            fi ;;
         symlink)
             echo "{$mappings}" >"$tmp/dotfiles/garvish.json"
             ln -s ../../dotfiles/garvish.json "$file" ;;
@@ -79,6 +102,7 @@ for case in deep-65 deep-10000 deep-200000 fifo folder symlink stale-temporary p
     esac
     before=$(bytes_on_disk)
     run_and_stop
+    [ $case = no-rights ] && chmod 600 "$file"
     after=$(bytes_on_disk)
 
     if [ $has_mappings = yes ]; then
@@ -89,6 +113,8 @@ for case in deep-65 deep-10000 deep-200000 fifo folder symlink stale-temporary p
     case $case in
         fifo) [ -p "$file" ] || fail "the FIFO was replaced" ;;
         folder) [ -d "$file" ] || fail "the folder was replaced" ;;
+        no-rights)
+            [ "$(cat "$file")" = "{$mappings}" ] || fail "the unreadable file was changed" ;;
         symlink)
             [ -L "$file" ] || fail "the link was replaced by a file"
             grep -q KeepMeOne "$tmp/dotfiles/garvish.json" || fail "the link target lost the mappings" ;;
