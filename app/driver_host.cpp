@@ -9,14 +9,13 @@ namespace garvish {
 
 std::unique_ptr<DriverHost> DriverHost::create(RunLoop& loop, UserDefaults& defaults,
                                                NotificationCenter& notifications) {
-    Error error;
-    auto bus = LibusbBus::create(loop, &error);
+    auto bus = LibusbBus::create(loop);
     if (!bus) {
-        std::fprintf(stderr, "garvish: %s\n", error.localizedDescription.c_str());
+        std::fprintf(stderr, "garvish: %s\n", bus.error().localizedDescription.c_str());
         return nullptr;
     }
     std::unique_ptr<DriverHost> host(new DriverHost());
-    host->bus_ = std::move(bus);
+    host->bus_ = std::move(*bus);
     host->controller_ = std::make_unique<XboxOneController>(
         DriverEnvironment{*host->bus_, defaults, notifications, SteadyClock::shared(), {}},
         kDefaultVendorId, kDefaultProductId);

@@ -1,8 +1,8 @@
 #include "headless_mapper.h"
 
 #include "foundation/log.h"
+#include "linux_output_context.h"
 #include "platform/linux/hidraw_device_source.h"
-#include "platform/linux/linux_output_context.h"
 #include "platform/linux/timerfd_frame_clock.h"
 #include "platform/linux/x11_workspace.h"
 
@@ -37,7 +37,7 @@ std::unique_ptr<HeadlessMapper> HeadlessMapper::create(RunLoop& loop, UserDefaul
 
     GXInputControllerServices services;
     services.hidSource = std::make_shared<HidrawDeviceSource>(loop);
-    services.frameClock = makeDisplayFrameClock(loop, &services.frameClockError);
+    services.frameClock = makeDisplayFrameClock(loop);
     // A headless process is never the application in front, so values are always run.
     services.activity = std::make_shared<HeadlessApplicationActivity>();
     // The settings object belongs to the caller.
@@ -62,7 +62,7 @@ std::unique_ptr<HeadlessMapper> HeadlessMapper::create(RunLoop& loop, UserDefaul
                                                              self->rememberSelection();
                                                      });
                                                  });
-    mapper->engine_->load();
+    mapper->engine_->mappingList().load();
     mapper->follower_ =
         std::make_unique<GXAutomaticMappingSwitch>(mapper->engine_, workspace, center);
     mapper->engine_->setSimulatingEvents(true);
@@ -89,12 +89,13 @@ HeadlessMapper::~HeadlessMapper() {
 // read once the switch is complete: during an automatic choice it changes for a moment.
 void HeadlessMapper::rememberSelection() {
     if (!engine_) return;
-    const std::int64_t index = engine_->indexOfMapping(engine_->manualMapping().get());
+    const GXMappingList& list = engine_->mappingList();
+    const std::int64_t index = list.indexOfMapping(list.manualMapping().get());
     if (index == kMappingNotFound) return;
     if (defaults_->integerForKey(kSelectedDefaultsKey, -1) == index) return;
-    if (auto error = defaults_->setObjectForKey(kSelectedDefaultsKey, index))
+    if (auto saved = defaults_->setObjectForKey(kSelectedDefaultsKey, index); !saved)
         logf(LogLevel::Error, "Could not save the selected mapping: %s",
-             error->localizedDescription.c_str());
+             saved.error().localizedDescription.c_str());
 }
 
 }  // namespace garvish

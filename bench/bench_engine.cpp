@@ -68,10 +68,10 @@ public:
 
 class FixedScreen final : public PointerScreen {
 public:
-    std::variant<Point, Error> mouseLocation() override { return Point{960, 540}; }
-    std::variant<Rect, Error> mainScreenFrame() override { return Rect{{0, 0}, {1920, 1080}}; }
-    std::variant<Rect, Error> desktopFrame() override { return Rect{{0, 0}, {1920, 1080}}; }
-    std::variant<std::uint32_t, Error> pressedMouseButtons() override { return 0u; }
+    Result<Point> mouseLocation() override { return Point{960, 540}; }
+    Result<Rect> mainScreenFrame() override { return Rect{{0, 0}, {1920, 1080}}; }
+    Result<Rect> desktopFrame() override { return Rect{{0, 0}, {1920, 1080}}; }
+    Result<std::uint32_t> pressedMouseButtons() override { return std::uint32_t{0}; }
 };
 
 HIDDeviceRef benchPad() {
@@ -132,7 +132,7 @@ void BM_FrameFourMovers(benchmark::State& state) {
     for (std::int32_t axis = 0; axis < 4; ++axis) {
         auto mover = std::make_shared<GXOutputMouseMove>(axis, 1.0f + static_cast<float>(axis));
         mover->setMagnitude(0.5f);
-        mover->setRunning(true);
+        mover->setRunning(true, *bench.engine);
         bench.engine->addRunningOutput(mover);
     }
     if (bench.engine->continousOutputs().size() != 4) state.SkipWithError("movers not listed");

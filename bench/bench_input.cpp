@@ -16,7 +16,7 @@ namespace {
 std::vector<std::uint8_t> dualShock4Descriptor() {
     const auto path = std::filesystem::path(__FILE__).parent_path() / ".." / "tests" / "fixtures" /
                       "hid" / "dualshock4.hex.txt";
-    return garvish::parseHexText(garvish::readWholeFile(path, 1 << 20).bytes).bytes;
+    return garvish::parseHexText(garvish::readWholeFile(path, 1 << 20).valueOr({})).valueOr({});
 }
 
 void BM_ParseDescriptor(benchmark::State& state) {
@@ -33,14 +33,17 @@ BENCHMARK(BM_ParseDescriptor);
 // in both sticks, the hat and a few buttons, as they do while the pad is used.
 void BM_ReportToValues(benchmark::State& state) {
     const auto parsed = garvish::parseHIDReportDescriptor(dualShock4Descriptor());
-    if (!parsed.ok()) state.SkipWithError("the descriptor does not parse");
-    garvish::HIDReportCutter cutter(parsed.descriptor.elements, parsed.descriptor.usesReportIds);
+    if (!parsed) {
+        state.SkipWithError("the descriptor does not parse");
+        return;
+    }
+    garvish::HIDReportCutter cutter(parsed->elements, parsed->usesReportIds);
     std::vector<std::uint8_t> a(64, 0x80), b(64, 0x80);
     a[0] = b[0] = 0x01;
     a[5] = 0x08;  // hat released, no buttons
     b[1] = 0x20, b[2] = 0xE0, b[3] = 0x10, b[4] = 0xF0, b[5] = 0x23, b[6] = 0x41;
     std::vector<garvish::HIDElementChange> changes;
-    changes.reserve(parsed.descriptor.elements.size());
+    changes.reserve(parsed->elements.size());
     bool flip = false;
     for (auto _ : state) {
         auto outcome = cutter.cut(flip ? a : b, changes);

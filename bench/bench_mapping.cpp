@@ -8,6 +8,7 @@
 #include "mapping/output_context.h"
 #include "mapping/output_key_press.h"
 #include "mapping/output_mouse_button.h"
+#include "unit/mapping/output_test_context.h"
 
 namespace {
 
@@ -27,8 +28,7 @@ std::shared_ptr<garvish::GXMapping> makeMapping(int entries) {
 void BM_ReadMappingFile(benchmark::State& state) {
     const std::string text = makeMapping(static_cast<int>(state.range(0)))->serialize().dump(4);
     for (auto _ : state) {
-        std::optional<garvish::Error> error;
-        benchmark::DoNotOptimize(garvish::GXMapping::mappingWithData(text, error));
+        benchmark::DoNotOptimize(garvish::GXMapping::mappingWithData(text));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
@@ -50,9 +50,10 @@ BENCHMARK(BM_ConflictCheck)->Arg(16)->Arg(256);
 // One press and release of a key, as the engine drives it, with events going nowhere.
 void BM_KeyPressEngagement(benchmark::State& state) {
     garvish::GXOutputKeyPress key(49);
+    garvish::PointerOnlyEngine engine;
     for (auto _ : state) {
-        key.setRunning(true);
-        key.setRunning(false);
+        key.setRunning(true, engine);
+        key.setRunning(false, engine);
     }
 }
 BENCHMARK(BM_KeyPressEngagement);

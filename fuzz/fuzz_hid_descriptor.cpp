@@ -14,20 +14,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> bytes(data, size);
     (void)garvish::isGameControllerDescriptor(bytes);
     auto built = garvish::makeHIDDevice({}, bytes);
-    if (!built.device) return 0;
-    const auto& elements = built.device->elements();
+    if (!built) return 0;
+    const garvish::HIDDeviceRef device = *built;
+    const auto& elements = device->elements();
     // Huge element lists are the parser's business; the tree is exercised on sizes that real
     // devices have, which keeps the fuzzer fast.
     if (elements.size() > 4096) return 0;
-    auto tree = garvish::GXDevice::create(built.device);
-    garvish::HIDReportCutter cutter(elements, built.device->usesReportIds());
+    auto tree = garvish::GXDevice::create(device);
+    garvish::HIDReportCutter cutter(elements, device->usesReportIds());
     std::vector<garvish::HIDElementChange> changes;
     // Every suffix of the input (up to a few) is also a report, whatever its length.
     for (std::size_t start = 0; start < size && start < 8; ++start) {
         cutter.cut(bytes.subspan(start), changes);
         for (const auto& change : changes) {
-            const garvish::HIDValue value{built.device, &elements[change.elementIndex],
-                                          change.value};
+            const garvish::HIDValue value{device, &elements[change.elementIndex], change.value};
             if (auto input = tree->inputForEvent(value)) {
                 input->notifyEvent(value);
                 (void)tree->handlerForEvent(value);

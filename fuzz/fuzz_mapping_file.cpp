@@ -9,13 +9,11 @@
 #include "mapping/mapping.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::optional<garvish::Error> error;
-    const auto mapping = garvish::GXMapping::mappingWithData(
-        std::string_view(reinterpret_cast<const char*>(data), size), error);
-    if (!mapping) {
-        if (!error) std::abort();  // a refusal always says why
-        return 0;
-    }
+    const auto read = garvish::GXMapping::mappingWithData(
+        std::string_view(reinterpret_cast<const char*>(data), size));
+    if (!read) return 0;
+    const std::shared_ptr<garvish::GXMapping>& mapping = *read;
+    if (!mapping) std::abort();  // an acceptance always has its mapping
     const nlohmann::json form = mapping->serialize();
     const auto rebuilt = garvish::GXMapping::initWithSerialization(form);
     if (rebuilt->serialize() != form) std::abort();

@@ -189,7 +189,7 @@ void replayCapture(const std::vector<CaptureRead>& reads, const ReplayOptions& o
         if (!read.bytes.empty()) {
             std::memcpy(controller.m_ReadBuffer->data(), read.bytes.data(), read.bytes.size());
         }
-        controller.readCompleted(kUsbSuccess, static_cast<std::uint32_t>(read.bytes.size()));
+        controller.readCompleted(success(), static_cast<std::uint32_t>(read.bytes.size()));
         if (options.states) {
             for (const std::string& line : lines) std::fprintf(out, "%s\n", line.c_str());
         }

@@ -1,5 +1,6 @@
 #include "driver/usb_device.h"
 
+#include <cerrno>
 #include <limits>
 
 namespace garvish {
@@ -23,11 +24,11 @@ UsbInterface* USBDevice::interfaceAt(std::uint8_t i) const {
     return m_Interfaces[i].get();
 }
 
-bool USBDevice::openDevice() { return deviceReady() && m_DeviceInterface->open() == kUsbSuccess; }
+bool USBDevice::openDevice() { return deviceReady() && m_DeviceInterface->open().ok(); }
 
 bool USBDevice::setConfiguration(std::uint8_t configuration) {
     if (!deviceReady()) return false;
-    if (m_DeviceInterface->setConfiguration(configuration) != kUsbSuccess) return false;
+    if (!m_DeviceInterface->setConfiguration(configuration)) return false;
     return rebuildInterfaces();
 }
 
@@ -35,11 +36,12 @@ bool USBDevice::rebuildInterfaces() {
     for (std::size_t i = 0; i < m_Interfaces.size(); ++i)
         closeInterface(static_cast<std::uint8_t>(i));
     m_Interfaces.clear();
-    std::vector<std::unique_ptr<UsbInterface>> found;
-    if (m_DeviceInterface->createInterfaces(&found) != kUsbSuccess) {
+    auto created = m_DeviceInterface->createInterfaces();
+    if (!created) {
         std::fputs("failed to create enumerator for interfaces\n", m_Streams.errors);
         return false;
     }
+    std::vector<std::unique_ptr<UsbInterface>> found = std::move(*created);
     // The count is 8-bit; a device cannot have more interfaces than that anyway.
     if (found.size() > std::numeric_limits<std::uint8_t>::max()) found.resize(255);
     m_Interfaces = std::move(found);
@@ -53,28 +55,26 @@ std::uint8_t USBDevice::interfaceCount() const {
 
 bool USBDevice::openInterface(std::uint8_t i) {
     UsbInterface* interface = interfaceAt(i);
-    return interface && interface->open() == kUsbSuccess;
+    return interface && interface->open().ok();
 }
 
 bool USBDevice::closeInterface(std::uint8_t i) {
     // Closing must work while the device goes away too, so it does not ask for a service.
     if (i >= m_Interfaces.size() || !m_Interfaces[i]) return false;
-    return m_Interfaces[i]->close() == kUsbSuccess;
+    return m_Interfaces[i]->close().ok();
 }
 
 bool USBDevice::setAlternateInterface(std::uint8_t i, std::uint8_t alternateSetting) {
     UsbInterface* interface = interfaceAt(i);
-    return interface && interface->setAlternateInterface(alternateSetting) == kUsbSuccess;
+    return interface && interface->setAlternateInterface(alternateSetting).ok();
 }
 
 std::uint8_t USBDevice::numEndpoints(std::uint8_t i) {
     UsbInterface* interface = interfaceAt(i);
     if (!interface) return 0;
-    std::uint8_t count = 0;
-    if (interface->getNumEndpoints(&count) != kUsbSuccess) {
-        std::fputs("failed to get endpoints\n", m_Streams.errors);
-    }
-    return count;
+    const Result<std::uint8_t> count = interface->getNumEndpoints();
+    if (!count) std::fputs("failed to get endpoints\n", m_Streams.errors);
+    return count.valueOr(0);
 }
 
 bool USBDevice::pipeProperties(std::uint8_t i, std::uint8_t j, std::uint8_t* direction,
@@ -82,11 +82,10 @@ bool USBDevice::pipeProperties(std::uint8_t i, std::uint8_t j, std::uint8_t* dir
                                std::uint16_t* maxPacketSize, std::uint8_t* interval) {
     UsbInterface* interface = interfaceAt(i);
     if (!interface || j == std::numeric_limits<std::uint8_t>::max()) return false;
-    UsbPipeProperties properties;
-    if (interface->getPipeProperties(static_cast<std::uint8_t>(j + 1), &properties) !=
-        kUsbSuccess) {
-        return false;
-    }
+    const Result<UsbPipeProperties> found =
+        interface->getPipeProperties(static_cast<std::uint8_t>(j + 1));
+    if (!found) return false;
+    const UsbPipeProperties& properties = *found;
     *direction = properties.direction;
     *number = properties.number;
     *transferType = properties.transferType;
@@ -101,9 +100,10 @@ bool USBDevice::writePipeAsync(std::uint8_t i, std::uint8_t j, const std::uint8_
     if (!interface || j == std::numeric_limits<std::uint8_t>::max()) return false;
     std::FILE* trace = m_Streams.trace;
     return interface->writePipeAsync(static_cast<std::uint8_t>(j + 1), bytes, length,
-                                     [trace](int result, std::uint32_t written) {
+                                     [trace](const UsbResult& result, std::uint32_t written) {
                                          writeCompleted(trace, result, written);
-                                     }) == kUsbSuccess;
+                                     })
+        .ok();
 }
 
 bool USBDevice::obtainDeviceInterface(std::uint16_t vendorId, std::uint16_t productId) {
@@ -114,22 +114,22 @@ bool USBDevice::obtainDeviceInterface(std::uint16_t vendorId, std::uint16_t prod
     m_DeviceInterface.reset();
     m_Service = m_Bus.firstMatchingService(vendorId, productId);
     if (!m_Service) return false;
-    const int result = m_Service->createDeviceInterface(&m_DeviceInterface);
-    if (result != kUsbSuccess || !m_DeviceInterface) {
+    auto opened = m_Service->createDeviceInterface();
+    if (!opened || !*opened) {
         std::fputs("failed to open device plugin interface\n", m_Streams.errors);
-        if (result == kUsbErrorAccess) std::fputs(kUsbAccessHint, m_Streams.errors);
-        m_DeviceInterface.reset();
+        if (!opened && opened.error().code == EACCES) std::fputs(kUsbAccessHint, m_Streams.errors);
         m_Service.reset();
         return false;
     }
+    m_DeviceInterface = std::move(*opened);
     return true;
 }
 
-void writeCompleted(std::FILE* trace, int result, std::uint32_t bytesWritten) {
+void writeCompleted(std::FILE* trace, const UsbResult& result, std::uint32_t bytesWritten) {
     std::fputs("Asynchronous write complete\n", trace);
-    if (result != kUsbSuccess) {
+    if (!result) {
         std::fprintf(trace, "error from asynchronous bulk write (%08x)\n",
-                     static_cast<unsigned>(result));
+                     static_cast<unsigned>(result.error().code));
     } else {
         std::fprintf(trace, "Wrote (%u bytes) to bulk endpoint\n", bytesWritten);
     }

@@ -59,7 +59,7 @@ private:
 };
 
 // Traces the completion of one asynchronous write.
-void writeCompleted(std::FILE* trace, int result, std::uint32_t bytesWritten);
+void writeCompleted(std::FILE* trace, const UsbResult& result, std::uint32_t bytesWritten);
 
 // The one line that tells a user without the rights to the controller how to get them.
 extern const char* const kUsbAccessHint;

@@ -84,19 +84,21 @@ bool XboxOneController::postRead() {
     UsbInterface* interface = interfaceAt(kControlInterface);
     if (!interface || !m_ReadBuffer) return false;
     std::weak_ptr<XboxOneController*> weak = self_;
-    const int result = interface->readPipeAsync(kInPipeRef, m_ReadBuffer->data(), m_ReadLength,
-                                                [weak](int status, std::uint32_t bytesRead) {
-                                                    if (auto self = weak.lock())
-                                                        (*self)->readCompleted(status, bytesRead);
-                                                });
-    if (result != kUsbSuccess) {
-        std::fprintf(m_Streams.errors, "failed to queue a read (%d)\n", result);
+    const UsbResult queued =
+        interface->readPipeAsync(kInPipeRef, m_ReadBuffer->data(), m_ReadLength,
+                                 [weak](const UsbResult& status, std::uint32_t bytesRead) {
+                                     if (auto self = weak.lock())
+                                         (*self)->readCompleted(status, bytesRead);
+                                 });
+    if (!queued) {
+        std::fprintf(m_Streams.errors, "failed to queue a read (%s)\n",
+                     queued.error().localizedDescription.c_str());
         return false;
     }
     return true;
 }
 
-void XboxOneController::readCompleted(int /*result*/, std::uint32_t bytesRead) {
+void XboxOneController::readCompleted(const UsbResult& /*result*/, std::uint32_t bytesRead) {
     // Only the byte count matters; never trust it beyond the buffer that was offered.
     const std::uint32_t n = std::min(bytesRead, m_ReadLength);
     handlePacket(*this, m_ReadBuffer ? m_ReadBuffer->data() : nullptr, m_ReadBuffer ? n : 0);

@@ -68,7 +68,7 @@ public:
 
     // Posts the read on interface 0, pipe reference 2, into m_ReadBuffer.
     bool postRead();
-    void readCompleted(int result, std::uint32_t bytesRead);
+    void readCompleted(const UsbResult& result, std::uint32_t bytesRead);
     void sendStartupSequence();
     void resendStartupSequence();
     void deviceArrived();

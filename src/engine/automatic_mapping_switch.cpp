@@ -23,7 +23,7 @@ void GXAutomaticMappingSwitch::follow(bool following) {
     }
     std::weak_ptr<GXInputController> weak = engine_;
     workspace_->setActivationHandler([weak](const RunningApplication& application) {
-        if (auto engine = weak.lock()) engine->activateMappingForProcess(application);
+        if (auto engine = weak.lock()) engine->mappingList().activateMappingForProcess(application);
     });
 }
 
@@ -31,7 +31,7 @@ void GXAutomaticMappingSwitch::chooseForFrontmostApplication() {
     auto engine = engine_.lock();
     if (!engine || !workspace_ || !engine->simulatingEvents()) return;
     if (auto application = workspace_->frontmostApplication())
-        engine->activateMappingForProcess(*application);
+        engine->mappingList().activateMappingForProcess(*application);
 }
 
 }  // namespace garvish

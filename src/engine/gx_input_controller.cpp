@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "foundation/localized_strings.h"
 #include "foundation/log.h"
 #include "mapping/output_context.h"
 
@@ -20,7 +19,7 @@ HIDMatchingCriteria gamepadCriteria() {
 // Stands in when the engine is given no HID source: there are simply no game pads.
 class NoHIDDevices final : public HIDDeviceSource {
 public:
-    std::optional<Error> open(HIDDeviceSourceListener&) override { return std::nullopt; }
+    Result<void> open(HIDDeviceSourceListener&) override { return success(); }
     void close() override {}
     void startReports(std::uint64_t) override {}
     void release(std::uint64_t) override {}
@@ -36,6 +35,7 @@ std::shared_ptr<GXInputController> GXInputController::create(GXInputControllerSe
 
 GXInputController::GXInputController(GXInputControllerServices services)
     : services_(std::move(services)) {
+    if (services_.frameClock) frameClock_ = std::move(*services_.frameClock);
     if (!services_.hidSource) services_.hidSource = std::make_shared<NoHIDDevices>();
     if (!services_.activity) services_.activity = std::make_shared<HeadlessApplicationActivity>();
     if (!services_.defaults) services_.defaults = std::make_shared<MemoryUserDefaults>();
@@ -47,14 +47,15 @@ void GXInputController::start() {
     continousOutputs_.reserve(32);
     frameSnapshot_.reserve(32);
 
-    if (services_.frameClock) {
+    if (frameClock_) {
         std::weak_ptr<GXInputController> weak = weak_from_this();
-        services_.frameClock->setFrameCallback([weak] {
+        frameClock_->setFrameCallback([weak] {
             if (auto self = weak.lock()) self->updateContinuousOutputs();
         });
     } else {
-        const Error error = services_.frameClockError.value_or(
-            Error::errorWithDomainCodeDescription("NSCocoaErrorDomain", 0, "no frame clock"));
+        const Error error = services_.frameClock ? Error::errorWithDomainCodeDescription(
+                                                       "NSCocoaErrorDomain", 0, "no frame clock")
+                                                 : services_.frameClock.error();
         // Nobody is usually listening yet; the log keeps the reason.
         if (auto delegate = delegate_.lock()) delegate->inputControllerDidError(*this, error);
         logf(LogLevel::Error, "DisplayLink failed creation with error: %s",
@@ -64,10 +65,9 @@ void GXInputController::start() {
     hidManager_ =
         std::make_unique<GXHIDManager>(services_.hidSource, gamepadCriteria(), weak_from_this());
 
-    auto initial = std::make_shared<GXMapping>(localizedString("(default)"));
-    mappings_.push_back(initial);
-    currentMapping_ = initial;
-    manualMapping_ = initial;
+    mappingList_ = std::make_unique<GXMappingList>(services_.defaults, *services_.center,
+                                                   services_.workspace, this);
+    mappingList_->addListener(std::weak_ptr<GXMappingListListener>(weak_from_this()));
 
     std::weak_ptr<GXInputController> weak = weak_from_this();
     didResignActive_ = services_.center->addObserver(kApplicationDidResignActiveNotification,
@@ -80,8 +80,6 @@ void GXInputController::start() {
                                                          if (auto self = weak.lock())
                                                              self->applicationDidBecomeActive();
                                                      });
-
-    outputContext().setEngine(weak);
 }
 
 GXInputController::~GXInputController() {
@@ -89,9 +87,9 @@ GXInputController::~GXInputController() {
     didResignActive_.reset();
     // What is held now would stay held after the engine is gone.
     releaseAllOutputs();
-    if (services_.frameClock) {
-        services_.frameClock->stop();
-        services_.frameClock->setFrameCallback(nullptr);
+    if (frameClock_) {
+        frameClock_->stop();
+        frameClock_->setFrameCallback(nullptr);
     }
     // The manager must not call back into a half-destroyed engine.
     if (hidManager_) hidManager_->setDelegate({});
@@ -188,10 +186,10 @@ void GXInputController::runOutputForValue(const HIDValue& value) {
 
 void GXInputController::runOutputForNode(const GXInput& node) {
     // Looked up per node: an output of an earlier node may have switched the mapping.
-    const std::shared_ptr<GXOutput> output = currentMapping_->outputForUID(node.uid());
+    const std::shared_ptr<GXOutput> output = currentMapping()->outputForUID(node.uid());
     if (!output) return;
     output->setMagnitude(node.magnitude());
-    output->setRunning(node.active());
+    output->setRunning(node.active(), *this);
     if ((output->running() || output->magnitude() != 0) && output->isContinuous())
         addRunningOutput(output);
 }
@@ -239,7 +237,7 @@ void GXInputController::addRunningOutput(const std::shared_ptr<GXOutput>& output
         std::any_of(continousOutputs_.begin(), continousOutputs_.end(),
                     [&](const auto& other) { return other == output || other->isEqual(*output); });
     if (!listed) continousOutputs_.push_back(output);
-    if (services_.frameClock && !services_.frameClock->isRunning()) services_.frameClock->start();
+    if (frameClock_ && !frameClock_->isRunning()) frameClock_->start();
 }
 
 void GXInputController::updateContinuousOutputs() {
@@ -257,7 +255,7 @@ void GXInputController::updateContinuousOutputs() {
 }
 
 void GXInputController::stopFrameClock() {
-    if (services_.frameClock) services_.frameClock->stop();
+    if (frameClock_) frameClock_->stop();
 }
 
 // --- Releasing outputs that lost their input ---
@@ -267,11 +265,11 @@ void GXInputController::releaseOutput(GXOutput& output) {
     // Magnitude first, as for any value: a continuous output then leaves the frame list at
     // its next frame instead of moving on by itself.
     output.setMagnitude(0);
-    output.setRunning(false);
+    output.setRunning(false, *this);
 }
 
 void GXInputController::releaseAllOutputs() {
-    if (currentMapping_) releaseOutputsOfMapping(*currentMapping_);
+    if (mappingList_) releaseOutputsOfMapping(*currentMapping());
     for (const auto& output : continousOutputs_) releaseOutput(*output);
 }
 
@@ -284,12 +282,31 @@ void GXInputController::releaseOutputsOfMapping(const GXMapping& mapping) {
 }
 
 void GXInputController::releaseOutputsOfDevice(const GXInputPathElement& node) {
-    if (!currentMapping_) return;
     if (node.eid()) {
-        if (auto output = currentMapping_->outputForUID(node.uid())) releaseOutput(*output);
+        if (auto output = currentMapping()->outputForUID(node.uid())) releaseOutput(*output);
     }
     if (const auto& children = node.children())
         for (const auto& child : *children) releaseOutputsOfDevice(*child);
+}
+
+// --- The mapping list ---
+
+void GXInputController::activateMapping(const std::shared_ptr<GXMapping>& mapping) {
+    mappingList_->activateMapping(mapping);
+}
+
+void GXInputController::mappingListWillChange(const GXMappingListChange& change) {
+    using Kind = GXMappingListChange::Kind;
+    // The inputs that hold outputs of the old mapping drive the new one's from now on, so
+    // nothing would ever release what is held.
+    if (change.kind == Kind::Current && change.previous) releaseOutputsOfMapping(*change.previous);
+    // A held output of the current mapping that a merge replaces would lose its input.
+    if (change.kind == Kind::Merge && change.source && change.mapping == currentMapping()) {
+        for (const auto& [uid, output] : change.source->entries()) {
+            const auto replaced = change.mapping->outputForUID(uid);
+            if (replaced && replaced != output) releaseOutput(*replaced);
+        }
+    }
 }
 
 }  // namespace garvish

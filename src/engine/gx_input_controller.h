@@ -1,15 +1,15 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "foundation/error.h"
+#include "engine/gx_mapping_list.h"
 #include "foundation/notification_center.h"
+#include "foundation/result.h"
 #include "foundation/user_defaults.h"
 #include "input/gx_device.h"
 #include "input/gx_hid_manager.h"
@@ -29,22 +29,6 @@ class GXInputController;
 // Notifications of the engine; the object is the engine.
 inline constexpr const char* kEventSimulationStartedNotification = "Garvish.EventSimulationStarted";
 inline constexpr const char* kEventSimulationStoppedNotification = "Garvish.EventSimulationStopped";
-// User information: kMappingListKey (std::vector<std::shared_ptr<GXMapping>>) and
-// kMappingKey (std::shared_ptr<GXMapping>, the current mapping).
-inline constexpr const char* kMappingListChangedNotification = "Garvish.MappingListChanged";
-// User information: kMappingKey (the mapping now in effect) and kMappingIndexKey
-// (std::uint64_t, its position, or kMappingNotFound as unsigned when it is not listed).
-inline constexpr const char* kMappingChangedNotification = "Garvish.MappingChanged";
-inline constexpr const char* kMappingListKey = "Garvish.MappingList";
-inline constexpr const char* kMappingKey = "Garvish.Mapping";
-inline constexpr const char* kMappingIndexKey = "Garvish.MappingIndex";
-
-// Settings keys of the mapping list.
-inline constexpr const char* kMappingsDefaultsKey = "mappings";
-inline constexpr const char* kSelectedDefaultsKey = "selected";
-
-// The position answered for a mapping that is not in the list.
-inline constexpr std::int64_t kMappingNotFound = std::numeric_limits<std::int64_t>::max();
 
 // What the engine tells the window that shows it. Every call arrives on the main loop.
 class GXInputControllerDelegate {
@@ -65,9 +49,8 @@ public:
 // The system services the engine works with.
 struct GXInputControllerServices {
     std::shared_ptr<HIDDeviceSource> hidSource;  // none: no game pads at all
-    // The frame timer; none when it could not be made, `frameClockError` saying why.
-    std::unique_ptr<FrameClock> frameClock;
-    std::optional<Error> frameClockError;
+    // The frame timer, or why it could not be made; none: no continuous outputs.
+    Result<std::unique_ptr<FrameClock>> frameClock = std::unique_ptr<FrameClock>();
     std::shared_ptr<ApplicationActivity> activity;
     std::shared_ptr<UserDefaults> defaults;
     // Where the application names of automatic switching come from; none: no window titles.
@@ -79,8 +62,7 @@ struct GXInputControllerServices {
 // simulation is on, and routes every HID value: while simulating in the background it drives
 // the outputs that the current mapping binds to the touched input, otherwise it only reports
 // the touched input to the delegate. Continuous outputs are updated once per display frame.
-// It also keeps the ordered list of mappings, stores it in the settings and switches the
-// current mapping, by hand, by mapping-switch outputs or by the application in front.
+// It holds the mapping list, whose current mapping it runs; mapping-switch outputs switch it.
 //
 // Outputs that are running are released whenever they lose their input: before the current
 // mapping changes, when their device goes away, when the HID manager stops, and when the
@@ -88,9 +70,10 @@ struct GXInputControllerServices {
 // that moment would stay down with nothing left to release it.
 class GXInputController final : public GXHIDManagerDelegate,
                                 public GXOutputEngine,
+                                public GXMappingListListener,
                                 public std::enable_shared_from_this<GXInputController> {
 public:
-    // init. Also makes itself the engine of the installed output context.
+    // init.
     static std::shared_ptr<GXInputController> create(GXInputControllerServices services);
     ~GXInputController() override;
     GXInputController(const GXInputController&) = delete;
@@ -143,35 +126,17 @@ public:
 
     // --- The mapping list ---
 
-    const std::vector<std::shared_ptr<GXMapping>>& mappings() const { return mappings_; }
-    const std::shared_ptr<GXMapping>& currentMapping() const { return currentMapping_; }
-    const std::shared_ptr<GXMapping>& manualMapping() const { return manualMapping_; }
+    GXMappingList& mappingList() { return *mappingList_; }
+    const GXMappingList& mappingList() const { return *mappingList_; }
+    const std::shared_ptr<GXMapping>& currentMapping() const {
+        return mappingList_->currentMapping();
+    }
 
-    // The first mapping named exactly `name`, or none.
-    std::shared_ptr<GXMapping> mappingForKey(std::string_view name) const;
-    // The position of that very mapping, or kMappingNotFound.
-    std::int64_t indexOfMapping(const GXMapping* mapping) const;
-
-    // Makes `mapping` (none: the manual mapping) current and manual; nothing if current.
+    // A mapping-switch output fired: makes `mapping` current and manual.
     void activateMapping(const std::shared_ptr<GXMapping>& mapping) override;
-    // Makes `mapping` current and announces it, even when it already was.
-    void activateMappingForcibly(const std::shared_ptr<GXMapping>& mapping);
-    // Chooses the mapping for the application that came to the front.
-    void activateMappingForProcess(const RunningApplication& application);
 
-    void addMapping(const std::shared_ptr<GXMapping>& mapping);
-    void insertMappingAtIndex(const std::shared_ptr<GXMapping>& mapping, std::int64_t index);
-    void removeMappingAtIndex(std::int64_t index);
-    void moveMoveMappingFromIndex(std::int64_t from, std::int64_t to);
-    void renameMappingTo(const std::shared_ptr<GXMapping>& mapping, std::string name);
-    void mergeMappingIntoMapping(const std::shared_ptr<GXMapping>& source,
-                                 const std::shared_ptr<GXMapping>& target);
-
-    void save();
-    void load();
-    void postLoadProcess();
-    void mappingsSet();
-    void mappingsChanged();
+    void mappingListWillChange(const GXMappingListChange& change) override;
+    void mappingListDidChange(const GXMappingListChange&) override {}
 
 private:
     explicit GXInputController(GXInputControllerServices services);
@@ -186,13 +151,12 @@ private:
     void stopFrameClock();
 
     GXInputControllerServices services_;
+    std::unique_ptr<FrameClock> frameClock_;
     std::unique_ptr<GXHIDManager> hidManager_;
+    std::unique_ptr<GXMappingList> mappingList_;
     std::vector<std::shared_ptr<GXOutput>> continousOutputs_;
     std::vector<std::shared_ptr<GXOutput>> frameSnapshot_;
     std::vector<std::shared_ptr<GXDevice>> devices_;
-    std::vector<std::shared_ptr<GXMapping>> mappings_;
-    std::shared_ptr<GXMapping> manualMapping_;
-    std::shared_ptr<GXMapping> currentMapping_;
     bool simulatingEvents_ = false;
     std::weak_ptr<GXInputControllerDelegate> delegate_;
     Point mouseLoc_;

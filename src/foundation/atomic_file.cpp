@@ -30,19 +30,18 @@ constexpr std::size_t kTemporarySuffixLength = 6;  // mkostemp's XXXXXX
 
 }  // namespace
 
-ResolvedPath resolveSymbolicLinks(const std::filesystem::path& path) {
+Result<std::filesystem::path> resolveSymbolicLinks(const std::filesystem::path& path) {
     constexpr int kMaxLinks = 40;  // the kernel's limit for one lookup
     std::filesystem::path current = path;
     for (int hops = 0; hops <= kMaxLinks; ++hops) {
         std::error_code ec;
         const auto status = std::filesystem::symlink_status(current, ec);
-        if (ec || !std::filesystem::is_symlink(status)) return {current, std::nullopt};
+        if (ec || !std::filesystem::is_symlink(status)) return current;
         const std::filesystem::path target = std::filesystem::read_symlink(current, ec);
-        if (ec)
-            return {current, posixError(ec.value(), "cannot read the link " + current.string())};
+        if (ec) return posixError(ec.value(), "cannot read the link " + current.string());
         current = target.is_absolute() ? target : current.parent_path() / target;
     }
-    return {path, posixError(ELOOP, "cannot follow the links of " + path.string())};
+    return posixError(ELOOP, "cannot follow the links of " + path.string());
 }
 
 int removeStaleTemporaryFiles(const std::filesystem::path& path) {
@@ -63,8 +62,7 @@ int removeStaleTemporaryFiles(const std::filesystem::path& path) {
     return removed;
 }
 
-std::optional<Error> writeFileAtomically(const std::filesystem::path& path,
-                                         std::string_view contents) {
+Result<void> writeFileAtomically(const std::filesystem::path& path, std::string_view contents) {
     const std::filesystem::path folder =
         path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     std::string temp =
@@ -98,48 +96,45 @@ std::optional<Error> writeFileAtomically(const std::filesystem::path& path,
         fsync(dirFd);
         ::close(dirFd);
     }
-    return std::nullopt;
+    return success();
 }
 
-FileContents readWholeFile(const std::filesystem::path& path, std::size_t maxBytes) {
-    FileContents result;
+Result<std::string> readWholeFile(const std::filesystem::path& path, std::size_t maxBytes) {
     // Without O_NONBLOCK, opening a FIFO waits for a writer, possibly forever.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        result.error = posixError(errno, "cannot open " + path.string());
-        return result;
-    }
+    if (fd < 0) return posixError(errno, "cannot open " + path.string());
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
-        result.error = posixError(errno, "cannot read " + path.string());
+        const int err = errno;
         ::close(fd);
-        return result;
+        return posixError(err, "cannot read " + path.string());
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);
-        result.error = posixError(S_ISDIR(info.st_mode) ? EISDIR : EINVAL,
-                                  path.string() + " is not a regular file");
-        return result;
+        return posixError(S_ISDIR(info.st_mode) ? EISDIR : EINVAL,
+                          path.string() + " is not a regular file");
     }
+    std::string bytes;
+    std::optional<Error> failure;
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
-            result.error = posixError(errno, "cannot read " + path.string());
+            failure = posixError(errno, "cannot read " + path.string());
             break;
         }
         if (n == 0) break;
-        if (result.bytes.size() + static_cast<size_t>(n) > maxBytes) {
-            result.error = posixError(
+        if (bytes.size() + static_cast<size_t>(n) > maxBytes) {
+            failure = posixError(
                 EFBIG, path.string() + " is larger than " + std::to_string(maxBytes) + " bytes");
             break;
         }
-        result.bytes.append(buffer, static_cast<size_t>(n));
+        bytes.append(buffer, static_cast<size_t>(n));
     }
     ::close(fd);
-    if (result.error) result.bytes.clear();
-    return result;
+    if (failure) return *failure;
+    return bytes;
 }
 
 }  // namespace garvish

@@ -36,8 +36,7 @@ NotificationCenter& NotificationCenter::defaultCenter() {
     return center;
 }
 
-Observation NotificationCenter::addObserver(std::string name, const void* object,
-                                            Handler handler) {
+Observation NotificationCenter::addObserver(std::string name, const void* object, Handler handler) {
     const std::uint64_t id = nextId_++;
     entries_.push_back(
         Entry{id, std::move(name), object, std::make_shared<Handler>(std::move(handler))});
@@ -67,7 +66,7 @@ void NotificationCenter::post(Notification notification) {
 
 void NotificationCenter::post(std::string name, const void* object,
                               std::map<std::string, std::any> userInfo) {
-    post(Notification{std::move(name), object, std::move(userInfo)});
+    post(Notification{std::move(name), object, std::move(userInfo), {}});
 }
 
 NotificationRecorder::NotificationRecorder(NotificationCenter& center, std::string name)

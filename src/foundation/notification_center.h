@@ -10,12 +10,20 @@
 
 namespace garvish {
 
-// What a notification carries: its name, the object that posted it (or none) and a
-// dictionary of extra values.
+// What a notification carries: its name, the object that posted it (or none), a
+// dictionary of extra values, and for the notifications that windows observe a typed
+// payload (see NotificationCenter::observe).
 struct Notification {
     std::string name;
     const void* object = nullptr;
     std::map<std::string, std::any> userInfo;
+    std::any payload;
+
+    // The payload when it is a `Payload`, else null.
+    template <class Payload>
+    const Payload* payloadAs() const {
+        return std::any_cast<Payload>(&payload);
+    }
 };
 
 class NotificationCenter;
@@ -60,7 +68,24 @@ public:
     // Observes `name` (empty: every name) from `object` (null: any sender).
     [[nodiscard]] Observation addObserver(std::string name, const void* object, Handler handler);
 
+    // Observes `name` for its typed payload: the handler runs only for notifications that
+    // carry a `Payload`.
+    template <class Payload>
+    [[nodiscard]] Observation observe(std::string name, const void* object,
+                                      std::function<void(const Payload&)> handler) {
+        return addObserver(std::move(name), object,
+                           [handler = std::move(handler)](const Notification& notification) {
+                               if (const Payload* payload = notification.payloadAs<Payload>())
+                                   handler(*payload);
+                           });
+    }
+
     void post(Notification notification);
+    // Posts `name` with a typed payload.
+    template <class Payload>
+    void postPayload(std::string name, const void* object, Payload payload) {
+        post(Notification{std::move(name), object, {}, std::any(std::move(payload))});
+    }
     void post(std::string name, const void* object = nullptr,
               std::map<std::string, std::any> userInfo = {});
 

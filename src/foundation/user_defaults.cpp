@@ -62,17 +62,16 @@ std::optional<nlohmann::json> MemoryUserDefaults::objectForKey(std::string_view 
     return *it;
 }
 
-std::optional<Error> MemoryUserDefaults::setObjectForKey(std::string_view key,
-                                                         nlohmann::json value) {
+Result<void> MemoryUserDefaults::setObjectForKey(std::string_view key, nlohmann::json value) {
     values_[std::string(key)] = std::move(value);
     ++writes_;
-    return std::nullopt;
+    return success();
 }
 
-std::optional<Error> MemoryUserDefaults::removeObjectForKey(std::string_view key) {
+Result<void> MemoryUserDefaults::removeObjectForKey(std::string_view key) {
     values_.erase(std::string(key));
     ++writes_;
-    return std::nullopt;
+    return success();
 }
 
 JsonFileUserDefaults::JsonFileUserDefaults(std::filesystem::path file) : file_(std::move(file)) {
@@ -92,33 +91,34 @@ std::filesystem::path JsonFileUserDefaults::defaultPath() {
 }
 
 void JsonFileUserDefaults::load() {
-    const ResolvedPath target = resolveSymbolicLinks(file_);
-    if (target.error) {
-        notSaved_ = target.error->localizedDescription;
+    const Result<std::filesystem::path> target = resolveSymbolicLinks(file_);
+    if (!target) {
+        notSaved_ = target.error().localizedDescription;
         logf(LogLevel::Error, "Cannot read the settings %s: %s; changes are not saved.",
              file_.c_str(), notSaved_->c_str());
         return;
     }
+    const std::filesystem::path& settings = *target;
     // A save that was cut short left its temporary file beside the settings.
-    removeStaleTemporaryFiles(target.path);
+    removeStaleTemporaryFiles(settings);
 
-    FileContents contents = readWholeFile(target.path, kMaxDefaultsBytes);
+    const Result<std::string> contents = readWholeFile(settings, kMaxDefaultsBytes);
     std::string problem;
-    if (contents.error) {
-        if (contents.error->code == ENOENT) return;  // the first start
-        if (contents.error->code != EFBIG) {
+    if (!contents) {
+        if (contents.error().code == ENOENT) return;  // the first start
+        if (contents.error().code != EFBIG) {
             // No rights, or not a file at all: what it holds is unknown, so it must not be
             // replaced. Leave it where it is and keep changes in memory.
-            notSaved_ = "the settings " + target.path.string() + " could not be read (" +
-                        contents.error->localizedDescription + ")";
+            notSaved_ = "the settings " + settings.string() + " could not be read (" +
+                        contents.error().localizedDescription + ")";
             logf(LogLevel::Error, "Cannot read the settings %s: %s; changes are not saved.",
-                 target.path.c_str(), contents.error->localizedDescription.c_str());
+                 settings.c_str(), contents.error().localizedDescription.c_str());
             return;
         }
-        problem = contents.error->localizedDescription;
+        problem = contents.error().localizedDescription;
     } else {
         try {
-            nlohmann::json parsed = parseJsonWithinDepth(contents.bytes, kMaxJsonDepth);
+            nlohmann::json parsed = parseJsonWithinDepth(*contents, kMaxJsonDepth);
             if (parsed.is_object()) {
                 values_ = std::move(parsed);
                 return;
@@ -134,36 +134,37 @@ void JsonFileUserDefaults::load() {
                            std::chrono::system_clock::now().time_since_epoch())
                            .count();
     std::error_code ec;
-    std::filesystem::path aside = target.path;
+    std::filesystem::path aside = settings;
     aside += ".unreadable-" + std::to_string(stamp);
     for (int i = 1; std::filesystem::exists(std::filesystem::symlink_status(aside, ec)); ++i) {
-        aside = target.path;
+        aside = settings;
         aside += ".unreadable-" + std::to_string(stamp) + "-" + std::to_string(i);
     }
-    std::filesystem::rename(target.path, aside, ec);
+    std::filesystem::rename(settings, aside, ec);
     if (ec) {
-        notSaved_ = "the settings " + target.path.string() + " cannot be parsed";
+        notSaved_ = "the settings " + settings.string() + " cannot be parsed";
         logf(LogLevel::Error,
              "The settings %s cannot be parsed (%s) and could not be moved aside (%s); "
              "they are left as they are and changes are not saved.",
-             target.path.c_str(), problem.c_str(), ec.message().c_str());
+             settings.c_str(), problem.c_str(), ec.message().c_str());
         return;
     }
     movedAside_ = aside;
     logf(LogLevel::Error,
          "The settings %s cannot be parsed (%s); moved them to %s and started anew.",
-         target.path.c_str(), problem.c_str(), aside.c_str());
+         settings.c_str(), problem.c_str(), aside.c_str());
 }
 
-std::optional<Error> JsonFileUserDefaults::save() {
+Result<void> JsonFileUserDefaults::save() {
     if (notSaved_) return Error{kPosixErrorDomain, EPERM, *notSaved_ + "; changes are not saved"};
-    const ResolvedPath target = resolveSymbolicLinks(file_);
-    if (target.error) return target.error;
+    const Result<std::filesystem::path> resolved = resolveSymbolicLinks(file_);
+    if (!resolved) return resolved.error();
+    const std::filesystem::path& target = *resolved;
     std::error_code ec;
-    std::filesystem::create_directories(target.path.parent_path(), ec);
+    std::filesystem::create_directories(target.parent_path(), ec);
     if (ec)
         return Error{kPosixErrorDomain, ec.value(),
-                     "cannot create " + target.path.parent_path().string()};
+                     "cannot create " + target.parent_path().string()};
     // The writer recurses once per level: what is deeper than a file may be is not written.
     if (jsonDepth(values_) > kMaxJsonDepth) {
         logf(LogLevel::Error, "Cannot save the settings: they nest deeper than %zu levels",
@@ -179,10 +180,11 @@ std::optional<Error> JsonFileUserDefaults::save() {
         logf(LogLevel::Error, "Cannot save the settings: %s", e.what());
         return Error{kPosixErrorDomain, EILSEQ, "the settings hold text that is not UTF-8"};
     }
-    auto error = writeFileAtomically(target.path, text);
-    if (error)
-        logf(LogLevel::Error, "Cannot save the settings: %s", error->localizedDescription.c_str());
-    return error;
+    Result<void> written = writeFileAtomically(target, text);
+    if (!written)
+        logf(LogLevel::Error, "Cannot save the settings: %s",
+             written.error().localizedDescription.c_str());
+    return written;
 }
 
 std::optional<nlohmann::json> JsonFileUserDefaults::objectForKey(std::string_view key) const {
@@ -191,13 +193,12 @@ std::optional<nlohmann::json> JsonFileUserDefaults::objectForKey(std::string_vie
     return *it;
 }
 
-std::optional<Error> JsonFileUserDefaults::setObjectForKey(std::string_view key,
-                                                           nlohmann::json value) {
+Result<void> JsonFileUserDefaults::setObjectForKey(std::string_view key, nlohmann::json value) {
     values_[std::string(key)] = std::move(value);
     return save();
 }
 
-std::optional<Error> JsonFileUserDefaults::removeObjectForKey(std::string_view key) {
+Result<void> JsonFileUserDefaults::removeObjectForKey(std::string_view key) {
     values_.erase(std::string(key));
     return save();
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/error.h"
+#include "foundation/result.h"
 
 namespace garvish {
 
@@ -19,8 +19,8 @@ public:
     virtual std::optional<nlohmann::json> objectForKey(std::string_view key) const = 0;
     // Stores `value` and makes it durable; answers the error when it could not be written
     // (the value is still kept in memory).
-    virtual std::optional<Error> setObjectForKey(std::string_view key, nlohmann::json value) = 0;
-    virtual std::optional<Error> removeObjectForKey(std::string_view key) = 0;
+    virtual Result<void> setObjectForKey(std::string_view key, nlohmann::json value) = 0;
+    virtual Result<void> removeObjectForKey(std::string_view key) = 0;
 
     // Typed reads: the value when it has that type, otherwise the fallback.
     std::string stringForKey(std::string_view key, std::string fallback = {}) const;
@@ -32,8 +32,8 @@ public:
 class MemoryUserDefaults final : public UserDefaults {
 public:
     std::optional<nlohmann::json> objectForKey(std::string_view key) const override;
-    std::optional<Error> setObjectForKey(std::string_view key, nlohmann::json value) override;
-    std::optional<Error> removeObjectForKey(std::string_view key) override;
+    Result<void> setObjectForKey(std::string_view key, nlohmann::json value) override;
+    Result<void> removeObjectForKey(std::string_view key) override;
     const nlohmann::json& all() const { return values_; }
     int writeCount() const { return writes_; }
 
@@ -56,8 +56,8 @@ public:
     static std::filesystem::path defaultPath();
 
     std::optional<nlohmann::json> objectForKey(std::string_view key) const override;
-    std::optional<Error> setObjectForKey(std::string_view key, nlohmann::json value) override;
-    std::optional<Error> removeObjectForKey(std::string_view key) override;
+    Result<void> setObjectForKey(std::string_view key, nlohmann::json value) override;
+    Result<void> removeObjectForKey(std::string_view key) override;
 
     const std::filesystem::path& path() const { return file_; }
     // Where an unreadable file was moved at load, if it was.
@@ -68,7 +68,7 @@ public:
 
 private:
     void load();
-    std::optional<Error> save();
+    Result<void> save();
 
     std::filesystem::path file_;
     nlohmann::json values_ = nlohmann::json::object();

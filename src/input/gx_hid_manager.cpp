@@ -29,11 +29,11 @@ void GXHIDManager::setRunning(bool running) {
 
 void GXHIDManager::start() {
     if (running_) return;
-    if (auto error = source_->open(*this)) {
+    if (const Result<void> opened = source_->open(*this); !opened) {
         source_->close();
-        if (auto delegate = delegate_.lock()) delegate->HIDManagerDidError(*this, *error);
+        if (auto delegate = delegate_.lock()) delegate->HIDManagerDidError(*this, opened.error());
         logf(LogLevel::Error, "Error starting HID manager: %s.",
-             error->localizedDescription.c_str());
+             opened.error().localizedDescription.c_str());
         return;
     }
     running_ = true;
@@ -91,13 +91,13 @@ bool GXHIDManager::deviceMatchesCriteria(const HIDDevice& device,
 void GXHIDManager::hidDeviceAttached(const HIDSourceDevice& announced) {
     if (!running_) return;
     auto built = makeHIDDevice(announced.properties, announced.reportDescriptor);
-    if (built.error) {
+    if (!built) {
         logf(LogLevel::Warning, "Ignoring HID device %s: %s", announced.properties.location.c_str(),
-             built.error->localizedDescription.c_str());
+             built.error().localizedDescription.c_str());
         source_->release(announced.id);
         return;
     }
-    if (!deviceMatchesCriteria(*built.device, criteria_)) {
+    if (!deviceMatchesCriteria(**built, criteria_)) {
         source_->release(announced.id);
         return;
     }
@@ -110,8 +110,8 @@ void GXHIDManager::hidDeviceAttached(const HIDSourceDevice& announced) {
         return;
     }
     auto [entry, inserted] = devices_.insert_or_assign(
-        announced.id, OpenDevice{built.device, HIDReportCutter(built.device->elements(),
-                                                               built.device->usesReportIds())});
+        announced.id,
+        OpenDevice{*built, HIDReportCutter((*built)->elements(), (*built)->usesReportIds())});
     (void)inserted;
     const HIDDeviceRef device = entry->second.device;
     const std::uint64_t session = session_;

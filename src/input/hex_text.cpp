@@ -19,13 +19,12 @@ bool isSeparator(char c) { return c == ',' || std::isspace(static_cast<unsigned 
 
 }  // namespace
 
-HexTextResult parseHexText(std::string_view text) {
-    HexTextResult result;
+Result<std::vector<std::uint8_t>> parseHexText(std::string_view text) {
+    std::vector<std::uint8_t> bytes;
     std::size_t line = 1;
     std::size_t i = 0;
     auto fail = [&](const std::string& what) {
-        result.bytes.clear();
-        result.error = Error::errorWithDomainCodeDescription(
+        return Error::errorWithDomainCodeDescription(
             "Garvish.HexText", 1, formatString("Line %zu: %s.", line, what.c_str()));
     };
     while (i < text.size()) {
@@ -56,8 +55,7 @@ HexTextResult parseHexText(std::string_view text) {
         if (prefixed) token.remove_prefix(2);
         if (token.empty() || (prefixed && token.size() > 2) ||
             (!prefixed && token.size() % 2 != 0)) {
-            fail("'" + std::string(token) + "' is not a hexadecimal byte");
-            return result;
+            return fail("'" + std::string(token) + "' is not a hexadecimal byte");
         }
         for (std::size_t k = 0; k < token.size(); k += (prefixed ? token.size() : 2)) {
             int value = 0;
@@ -65,15 +63,14 @@ HexTextResult parseHexText(std::string_view text) {
             for (std::size_t d = 0; d < digits; ++d) {
                 const int v = hexDigit(token[k + d]);
                 if (v < 0) {
-                    fail(formatString("'%c' is not a hexadecimal digit", token[k + d]));
-                    return result;
+                    return fail(formatString("'%c' is not a hexadecimal digit", token[k + d]));
                 }
                 value = value * 16 + v;
             }
-            result.bytes.push_back(static_cast<std::uint8_t>(value));
+            bytes.push_back(static_cast<std::uint8_t>(value));
         }
     }
-    return result;
+    return bytes;
 }
 
 bool looksLikeHexText(std::string_view data) {

@@ -29,12 +29,12 @@ bool isPrivatePage(std::uint32_t page) { return page == kKeyboardKeypad || page 
 
 bool isGameControllerDescriptor(std::span<const std::uint8_t> descriptor) {
     const auto parsed = parseHIDReportDescriptor(descriptor);
-    if (!parsed.ok()) return false;
-    for (const std::uint32_t page : parsed.descriptor.inputUsagePages) {
+    if (!parsed) return false;
+    for (const std::uint32_t page : parsed->inputUsagePages) {
         if (isPrivatePage(page)) return false;
     }
     bool controller = false;
-    for (const auto& pair : parsed.descriptor.applicationUsages) {
+    for (const auto& pair : parsed->applicationUsages) {
         if (isPrivate(pair)) return false;
         controller = controller || isController(pair);
     }

@@ -137,8 +137,8 @@ class Parser {
 public:
     explicit Parser(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
-    HIDDescriptorParseResult run() {
-        HIDDescriptorParseResult result;
+    Result<HIDParsedDescriptor> run() {
+        HIDParsedDescriptor result;
         std::size_t pos = 0;
         while (pos < bytes_.size() && !error_) {
             const std::size_t start = pos;
@@ -198,13 +198,12 @@ public:
                  formatString("%zu collection(s) are not closed", collections_.size()));
         }
         if (error_) {
-            result.error = std::move(error_);
-            return result;
+            return std::move(*error_);
         }
-        result.descriptor.elements = std::move(elements_);
-        result.descriptor.applicationUsages = std::move(applicationUsages_);
-        result.descriptor.usesReportIds = usesReportIds_;
-        result.descriptor.inputUsagePages.assign(inputUsagePages_.begin(), inputUsagePages_.end());
+        result.elements = std::move(elements_);
+        result.applicationUsages = std::move(applicationUsages_);
+        result.usesReportIds = usesReportIds_;
+        result.inputUsagePages.assign(inputUsagePages_.begin(), inputUsagePages_.end());
         return result;
     }
 
@@ -468,17 +467,16 @@ private:
 
 }  // namespace
 
-HIDDescriptorParseResult parseHIDReportDescriptor(std::span<const std::uint8_t> descriptor) {
+Result<HIDParsedDescriptor> parseHIDReportDescriptor(std::span<const std::uint8_t> descriptor) {
     return Parser(descriptor).run();
 }
 
-HIDDeviceBuildResult makeHIDDevice(HIDDeviceProperties properties,
+Result<HIDDeviceRef> makeHIDDevice(HIDDeviceProperties properties,
                                    std::span<const std::uint8_t> descriptor) {
     auto parsed = parseHIDReportDescriptor(descriptor);
-    if (!parsed.ok()) return {nullptr, std::move(parsed.error)};
-    return {std::make_shared<const HIDDevice>(std::move(properties),
-                                              std::move(parsed.descriptor.elements)),
-            std::nullopt};
+    if (!parsed) return parsed.error();
+    return HIDDeviceRef(
+        std::make_shared<const HIDDevice>(std::move(properties), std::move(parsed->elements)));
 }
 
 }  // namespace garvish

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "foundation/error.h"
+#include "foundation/result.h"
 #include "input/hid_device.h"
 #include "input/hid_element.h"
 
@@ -24,25 +24,15 @@ struct HIDParsedDescriptor {
     bool usesReportIds = false;
 };
 
-struct HIDDescriptorParseResult {
-    HIDParsedDescriptor descriptor;
-    std::optional<Error> error;  // set when the descriptor is malformed; then nothing else is
-    bool ok() const { return !error.has_value(); }
-};
-
 // Parses a HID 1.11 report descriptor. A malformed or truncated descriptor gives an error
 // that says what is wrong and at which byte offset; nothing is read past its end. Usages
 // are resolved as the Linux kernel resolves them: at each main item, the short (1- or
 // 2-byte) usages before it take the last Usage Page. Fields wider than 32 bits keep their
 // place in the report but give no elements.
-HIDDescriptorParseResult parseHIDReportDescriptor(std::span<const std::uint8_t> descriptor);
+Result<HIDParsedDescriptor> parseHIDReportDescriptor(std::span<const std::uint8_t> descriptor);
 
 // Parses the descriptor and builds the device; an error when the descriptor is malformed.
-struct HIDDeviceBuildResult {
-    HIDDeviceRef device;
-    std::optional<Error> error;
-};
-HIDDeviceBuildResult makeHIDDevice(HIDDeviceProperties properties,
+Result<HIDDeviceRef> makeHIDDevice(HIDDeviceProperties properties,
                                    std::span<const std::uint8_t> descriptor);
 
 }  // namespace garvish

@@ -9,16 +9,9 @@
 #include <vector>
 
 #include "input/hid_element.h"
+#include "platform/hid_device_properties.h"
 
 namespace garvish {
-
-// What the system knows about one HID device before its descriptor is parsed.
-struct HIDDeviceProperties {
-    std::optional<std::string> product;  // "Product"; none when the device names nothing
-    std::int32_t vendorId = 0;           // "VendorID"
-    std::int32_t productId = 0;          // "ProductID"
-    std::string location;                // where the device lives, e.g. its hidraw node
-};
 
 // A usage page and usage pair, as the application collections of a device carry them.
 struct HIDUsagePair {

@@ -34,23 +34,19 @@ std::string parserMessage(const nlohmann::json::exception& e) {
 
 // Parses `text` as JSON text whose top level is an object or an array, within the depth
 // limit. Invalid UTF-8 anywhere is a syntax error of the parser.
-std::optional<nlohmann::json> parseJsonText(std::string_view text, std::optional<Error>& error) {
+Result<nlohmann::json> parseJsonText(std::string_view text) {
     nlohmann::json value;
     try {
         value = parseJsonWithinDepth(text, kMaxMappingFileDepth);
     } catch (const nlohmann::json::exception& e) {
         // Syntax errors, and numbers too large for a double (out_of_range 406).
-        error = jsonError(e.id, parserMessage(e));
-        return std::nullopt;
+        return jsonError(e.id, parserMessage(e));
     } catch (const JsonNestedTooDeeply&) {
-        error = jsonError(2, "JSON text is nested deeper than " +
-                                 std::to_string(kMaxMappingFileDepth) + " levels");
-        return std::nullopt;
+        return jsonError(2, "JSON text is nested deeper than " +
+                                std::to_string(kMaxMappingFileDepth) + " levels");
     }
-    if (!value.is_object() && !value.is_array()) {
-        error = jsonError(1, "JSON text did not start with an array or an object");
-        return std::nullopt;
-    }
+    if (!value.is_object() && !value.is_array())
+        return jsonError(1, "JSON text did not start with an array or an object");
     return value;
 }
 
@@ -81,35 +77,28 @@ std::shared_ptr<GXMapping> GXMapping::initWithSerialization(
     return mapping;
 }
 
-std::shared_ptr<GXMapping> GXMapping::mappingWithContentsOfURL(
-    const std::filesystem::path& path, std::optional<Error>& error,
-    std::vector<DroppedMappingEntry>* dropped) {
-    FileContents file = readWholeFile(path, kMaxMappingFileBytes);
-    if (file.error) {
-        error = std::move(file.error);
-        return nullptr;
-    }
-    return mappingWithData(file.bytes, error, dropped);
+Result<std::shared_ptr<GXMapping>> GXMapping::mappingWithContentsOfURL(
+    const std::filesystem::path& path, std::vector<DroppedMappingEntry>* dropped) {
+    const Result<std::string> file = readWholeFile(path, kMaxMappingFileBytes);
+    if (!file) return file.error();
+    return mappingWithData(*file, dropped);
 }
 
-std::shared_ptr<GXMapping> GXMapping::mappingWithData(std::string_view data,
-                                                      std::optional<Error>& error,
-                                                      std::vector<DroppedMappingEntry>* dropped) {
+Result<std::shared_ptr<GXMapping>> GXMapping::mappingWithData(
+    std::string_view data, std::vector<DroppedMappingEntry>* dropped) {
     if (data.size() > kMaxMappingFileBytes) {
-        error = Error::errorWithDomainCodeDescription(
+        return Error::errorWithDomainCodeDescription(
             kPosixErrorDomain, EFBIG,
             "mapping data is larger than " + std::to_string(kMaxMappingFileBytes) + " bytes");
-        return nullptr;
     }
-    const auto value = parseJsonText(data, error);
-    if (!value) return nullptr;
+    const Result<nlohmann::json> value = parseJsonText(data);
+    if (!value) return value.error();
     const auto name = value->is_object() ? value->find("name") : value->end();
     const auto entries = value->is_object() ? value->find("entries") : value->end();
     if (name == value->end() || !name->is_string() || entries == value->end() ||
         !entries->is_object()) {
-        error = Error::errorWithDomainCodeDescription(kGarvishErrorDomain, kInvalidMappingFileCode,
-                                                      localizedString("invalid mapping file"));
-        return nullptr;
+        return Error::errorWithDomainCodeDescription(kGarvishErrorDomain, kInvalidMappingFileCode,
+                                                     localizedString("invalid mapping file"));
     }
     return initWithSerialization(*value, dropped);
 }
@@ -135,7 +124,7 @@ nlohmann::json GXMapping::serialize() const {
     return nlohmann::json{{"name", name_}, {"entries", std::move(entries)}};
 }
 
-std::optional<Error> GXMapping::writeToURL(const std::filesystem::path& path) const {
+Result<void> GXMapping::writeToURL(const std::filesystem::path& path) const {
     std::string text;
     try {
         text = serialize().dump(4) + "\n";

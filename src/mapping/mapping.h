@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/error.h"
 #include "foundation/json_limits.h"
+#include "foundation/result.h"
 #include "mapping/output.h"
 
 namespace garvish {
@@ -49,17 +49,15 @@ public:
     // With `dropped`, each entry left out is added there with its reason.
     static std::shared_ptr<GXMapping> initWithSerialization(
         const nlohmann::json& form, std::vector<DroppedMappingEntry>* dropped = nullptr);
-    // Reads a mapping file. On failure answers nothing and puts the reason into `error`:
-    // the reading or parsing error for a file that cannot be read or is not JSON text
-    // (domain kMappingFileJSONErrorDomain), or the "invalid mapping file" error (domain
-    // "Garvish", code 0) for JSON that is not a mapping.
-    static std::shared_ptr<GXMapping> mappingWithContentsOfURL(
-        const std::filesystem::path& path, std::optional<Error>& error,
-        std::vector<DroppedMappingEntry>* dropped = nullptr);
+    // Reads a mapping file. On failure answers the reason: the reading or parsing error for
+    // a file that cannot be read or is not JSON text (domain kMappingFileJSONErrorDomain), or
+    // the "invalid mapping file" error (domain "Garvish", code 0) for JSON that is not a
+    // mapping. With `dropped`, each entry left out is added there with its reason.
+    static Result<std::shared_ptr<GXMapping>> mappingWithContentsOfURL(
+        const std::filesystem::path& path, std::vector<DroppedMappingEntry>* dropped = nullptr);
     // The same for the contents of a mapping file already in memory (dropped or pasted data).
-    static std::shared_ptr<GXMapping> mappingWithData(
-        std::string_view data, std::optional<Error>& error,
-        std::vector<DroppedMappingEntry>* dropped = nullptr);
+    static Result<std::shared_ptr<GXMapping>> mappingWithData(
+        std::string_view data, std::vector<DroppedMappingEntry>* dropped = nullptr);
 
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
@@ -96,7 +94,7 @@ public:
 
     // Writes the mapping as pretty-printed JSON, atomically: on failure the file that was
     // there is intact, nothing half-written is left behind, and the error is answered.
-    std::optional<Error> writeToURL(const std::filesystem::path& path) const;
+    Result<void> writeToURL(const std::filesystem::path& path) const;
 
     // True when some UID is bound in both mappings to outputs that are not equal.
     bool hasConflictWith(const GXMapping& other) const;

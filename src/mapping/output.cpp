@@ -88,13 +88,16 @@ std::size_t GXOutput::hash() const {
 
 bool GXOutput::update(GXOutputEngine&) { return false; }
 
-void GXOutput::setRunning(bool running) {
+void GXOutput::trigger(GXOutputEngine&) {}
+void GXOutput::untrigger(GXOutputEngine&) {}
+
+void GXOutput::setRunning(bool running, GXOutputEngine& engine) {
     if (running == running_) return;
     running_ = running;
     if (running)
-        trigger();
+        trigger(engine);
     else
-        untrigger();
+        untrigger(engine);
 }
 
 void GXOutput::postLoadProcess(const std::vector<std::shared_ptr<GXMapping>>&) {}

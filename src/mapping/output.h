@@ -38,9 +38,9 @@ public:
     // Derived from the serialized form; 0 without one. Equal outputs hash equally.
     std::size_t hash() const;
 
-    // Engage and release the action.
-    virtual void trigger() {}
-    virtual void untrigger() {}
+    // Engage and release the action; `engine` is the engine that drives the output.
+    virtual void trigger(GXOutputEngine& engine);
+    virtual void untrigger(GXOutputEngine& engine);
 
     // One display frame of a continuous output; false asks the engine to drop the output from
     // its frame list.
@@ -50,7 +50,7 @@ public:
     bool running() const { return running_; }
     // Stores a changed state and then triggers (true) or releases (false); the same state
     // again does nothing.
-    void setRunning(bool running);
+    void setRunning(bool running, GXOutputEngine& engine);
 
     float magnitude() const { return magnitude_; }
     void setMagnitude(float magnitude) { magnitude_ = magnitude; }

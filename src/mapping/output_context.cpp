@@ -9,10 +9,10 @@ namespace {
 // Stands in for the desktop until a real one is installed: there is no screen to ask.
 class NoDesktop final : public PointerScreen {
 public:
-    std::variant<Point, Error> mouseLocation() override { return noDisplay(); }
-    std::variant<Rect, Error> mainScreenFrame() override { return noDisplay(); }
-    std::variant<Rect, Error> desktopFrame() override { return noDisplay(); }
-    std::variant<std::uint32_t, Error> pressedMouseButtons() override { return noDisplay(); }
+    Result<Point> mouseLocation() override { return noDisplay(); }
+    Result<Rect> mainScreenFrame() override { return noDisplay(); }
+    Result<Rect> desktopFrame() override { return noDisplay(); }
+    Result<std::uint32_t> pressedMouseButtons() override { return noDisplay(); }
 
 private:
     static Error noDisplay() {
@@ -56,7 +56,7 @@ double OutputContext::doubleClickInterval() {
 
 Point OutputContext::mouseLocation() const {
     const auto answer = pointer_->mouseLocation();
-    if (const Point* location = std::get_if<Point>(&answer)) return *location;
+    if (answer) return *answer;
     // The last posted place is in the event space; turn it back into the global space with
     // the same screen height that placed it.
     const auto last = events_->lastPostedLocation();
@@ -67,15 +67,13 @@ Point OutputContext::mouseLocation() const {
 
 Rect OutputContext::mainScreenFrame() const {
     const auto answer = pointer_->mainScreenFrame();
-    if (const Rect* frame = std::get_if<Rect>(&answer)) return *frame;
-    return Rect{};
+    return answer.valueOr(Rect{});
 }
 
 bool OutputContext::mouseButtonIsDown(std::uint32_t button) const {
     if (events_->buttonState(button)) return true;
     const auto answer = pointer_->pressedMouseButtons();
-    const std::uint32_t* mask = std::get_if<std::uint32_t>(&answer);
-    return mask && button < 32 && (*mask & (1u << button)) != 0;
+    return answer && button < 32 && (*answer & (1u << button)) != 0;
 }
 
 OutputContext& outputContext() {

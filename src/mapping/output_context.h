@@ -12,8 +12,6 @@
 
 namespace garvish {
 
-class GXOutputEngine;
-
 // The system services that outputs act through: where they post events, where they read the
 // pointer and the screen, which clock they count clicks with and where the double-click
 // interval comes from. The process installs one (setOutputContext); tests install fakes.
@@ -41,18 +39,12 @@ public:
     // Whether mouse button `button` is down: held by the user or by a posted event.
     bool mouseButtonIsDown(std::uint32_t button) const;
 
-    // The engine that drives the outputs, for outputs that act on it (mapping switches).
-    // Empty until the engine sets itself.
-    void setEngine(std::weak_ptr<GXOutputEngine> engine) { engine_ = std::move(engine); }
-    std::shared_ptr<GXOutputEngine> engine() const { return engine_.lock(); }
-
 private:
     std::shared_ptr<EventPoster> events_;
     std::shared_ptr<PointerScreen> pointer_;
     std::shared_ptr<DoubleClickSetting> doubleClick_;
     const Clock* clock_;
     std::optional<double> doubleClickInterval_;
-    std::weak_ptr<GXOutputEngine> engine_;
 };
 
 // The installed context. Until one is installed, a context that drops events, knows no

@@ -17,9 +17,9 @@ std::optional<nlohmann::json> GXOutputKeyPress::serialize() const {
     return nlohmann::json{{"type", serializationCode()}, {"key", keyCode_}};
 }
 
-void GXOutputKeyPress::trigger() { post(true); }
+void GXOutputKeyPress::trigger(GXOutputEngine&) { post(true); }
 
-void GXOutputKeyPress::untrigger() { post(false); }
+void GXOutputKeyPress::untrigger(GXOutputEngine&) { post(false); }
 
 void GXOutputKeyPress::post(bool keyDown) const {
     if (keyCode_ == kNoKey) return;

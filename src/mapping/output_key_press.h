@@ -29,8 +29,8 @@ public:
     void setKeyCode(std::uint16_t keyCode) { keyCode_ = keyCode; }
 
     std::optional<nlohmann::json> serialize() const override;
-    void trigger() override;
-    void untrigger() override;
+    void trigger(GXOutputEngine& engine) override;
+    void untrigger(GXOutputEngine& engine) override;
 
 private:
     void post(bool keyDown) const;

@@ -1,7 +1,6 @@
 #include "mapping/output_mapping.h"
 
 #include "mapping/mapping.h"
-#include "mapping/output_context.h"
 #include "mapping/output_engine.h"
 
 namespace garvish {
@@ -21,11 +20,10 @@ std::optional<nlohmann::json> GXOutputMapping::serialize() const {
     return nlohmann::json{{"type", serializationCode()}, {"name", *name}};
 }
 
-void GXOutputMapping::trigger() {
+void GXOutputMapping::trigger(GXOutputEngine& engine) {
     const std::shared_ptr<GXMapping> target = mapping_.lock();
     if (!target) return;
-    if (const std::shared_ptr<GXOutputEngine> engine = outputContext().engine())
-        engine->activateMapping(target);
+    engine.activateMapping(target);
     mappingName_ = target->name();
 }
 

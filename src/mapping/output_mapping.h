@@ -33,7 +33,7 @@ public:
     // when neither exists.
     std::optional<nlohmann::json> serialize() const override;
     // Makes the target the engine's current mapping and remembers its name.
-    void trigger() override;
+    void trigger(GXOutputEngine& engine) override;
     // Without a target, takes the first mapping of the list with the remembered name.
     void postLoadProcess(const std::vector<std::shared_ptr<GXMapping>>& mappings) override;
 

@@ -24,7 +24,7 @@ std::optional<nlohmann::json> GXOutputMouseButton::serialize() const {
     return nlohmann::json{{"type", serializationCode()}, {"button", button_}};
 }
 
-void GXOutputMouseButton::trigger() {
+void GXOutputMouseButton::trigger(GXOutputEngine&) {
     const Point location = outputContext().mouseLocation();
     if (clickCount_ > 2) {
         clickCount_ = 1;  // a triple click was made: start over
@@ -41,7 +41,7 @@ void GXOutputMouseButton::trigger() {
     clickPosition_ = location;
 }
 
-void GXOutputMouseButton::untrigger() {
+void GXOutputMouseButton::untrigger(GXOutputEngine&) {
     upTime_ = dateWithClickInterval();
     post(false, outputContext().mouseLocation());
 }

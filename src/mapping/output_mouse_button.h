@@ -43,8 +43,8 @@ public:
     Point clickPosition() const { return clickPosition_; }
 
     std::optional<nlohmann::json> serialize() const override;
-    void trigger() override;
-    void untrigger() override;
+    void trigger(GXOutputEngine& engine) override;
+    void untrigger(GXOutputEngine& engine) override;
 
 private:
     void post(bool down, Point location) const;

@@ -46,7 +46,7 @@ std::int32_t GXOutputMouseScroll::wheel(std::int32_t wheel) const {
     return value;
 }
 
-void GXOutputMouseScroll::trigger() {
+void GXOutputMouseScroll::trigger(GXOutputEngine&) {
     if (smooth_) return;
     outputContext().events().postScrollWheelEvent(
         ScrollWheelEvent{ScrollUnit::Line, wheel(1), wheel(2)});

@@ -37,7 +37,7 @@ public:
 
     std::optional<nlohmann::json> serialize() const override;
     bool isContinuous() const override { return smooth_; }
-    void trigger() override;
+    void trigger(GXOutputEngine& engine) override;
     bool update(GXOutputEngine& engine) override;
 
 private:

@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
-#include "foundation/error.h"
-#include "input/hid_device.h"
+#include "foundation/result.h"
+#include "platform/hid_device_properties.h"
 
 namespace garvish {
 
@@ -37,7 +37,7 @@ public:
 
     // Starts watching. The devices already attached are announced afterwards from the run
     // loop, never from inside open(). Answers an error when the system cannot be watched.
-    virtual std::optional<Error> open(HIDDeviceSourceListener& listener) = 0;
+    virtual Result<void> open(HIDDeviceSourceListener& listener) = 0;
 
     // Stops watching and closes every device; the listener hears nothing more.
     virtual void close() = 0;

@@ -1,9 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <variant>
 
-#include "foundation/error.h"
+#include "foundation/result.h"
 #include "platform/geometry.h"
 
 namespace garvish {
@@ -15,17 +14,17 @@ public:
     virtual ~PointerScreen() = default;
 
     // The pointer in the global space: origin at the bottom left of the main screen, y up.
-    virtual std::variant<Point, Error> mouseLocation() = 0;
+    virtual Result<Point> mouseLocation() = 0;
 
     // The main screen's frame in the global space (its origin is (0, 0)).
-    virtual std::variant<Rect, Error> mainScreenFrame() = 0;
+    virtual Result<Rect> mainScreenFrame() = 0;
 
     // The bounding box of all screens in the event space (origin at the top left of the main
     // screen, y down): where an absolute pointer device's range has to be laid.
-    virtual std::variant<Rect, Error> desktopFrame() = 0;
+    virtual Result<Rect> desktopFrame() = 0;
 
     // The mouse buttons held now: bit n set for button n (0 left, 1 right, 2 middle).
-    virtual std::variant<std::uint32_t, Error> pressedMouseButtons() = 0;
+    virtual Result<std::uint32_t> pressedMouseButtons() = 0;
 };
 
 }  // namespace garvish

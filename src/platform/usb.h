@@ -5,26 +5,14 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/result.h"
+
 namespace garvish {
 
-// Result codes of the USB service: 0 is success, failures are negative and use the same
-// values as libusb's error codes so that a message can name them.
-enum UsbResult : int {
-    kUsbSuccess = 0,
-    kUsbErrorIo = -1,
-    kUsbErrorInvalidParam = -2,
-    kUsbErrorAccess = -3,
-    kUsbErrorNoDevice = -4,
-    kUsbErrorNotFound = -5,
-    kUsbErrorBusy = -6,
-    kUsbErrorTimeout = -7,
-    kUsbErrorOverflow = -8,
-    kUsbErrorPipe = -9,
-    kUsbErrorInterrupted = -10,
-    kUsbErrorNoMemory = -11,
-    kUsbErrorNotSupported = -12,
-    kUsbErrorOther = -99,
-};
+// Failures of the USB service are Errors of the POSIX domain: EACCES when this user may not
+// open the device, ENODEV when it is gone, EPIPE for a stalled pipe, ENOENT for a pipe or
+// descriptor that does not exist, EINVAL for a request the pipe cannot take, EIO otherwise.
+using UsbResult = Result<void>;
 
 // Transfer types and directions as the endpoint descriptors give them.
 enum UsbTransferType : std::uint8_t {
@@ -44,9 +32,10 @@ struct UsbPipeProperties {
     std::uint8_t interval = 0;
 };
 
-// Completion of an asynchronous transfer: the result code and the bytes moved. Always
-// delivered later on the run loop, never from inside the call that queued the transfer.
-using UsbCompletion = std::function<void(int result, std::uint32_t bytes)>;
+// Completion of an asynchronous transfer: how it ended and the bytes moved (a failed
+// transfer may still have moved some). Always delivered later on the run loop, never from
+// inside the call that queued the transfer.
+using UsbCompletion = std::function<void(const UsbResult& result, std::uint32_t bytes)>;
 
 // One interface of an opened device. Pipe references count from 1: reference j + 1 is the
 // j-th endpoint of the interface's current alternate setting.
@@ -55,20 +44,20 @@ public:
     virtual ~UsbInterface() = default;
 
     // Claims the interface for this process (detaching a kernel driver) / gives it back.
-    virtual int open() = 0;
-    virtual int close() = 0;
-    virtual int setAlternateInterface(std::uint8_t alternateSetting) = 0;
-    virtual int getNumEndpoints(std::uint8_t* count) = 0;
-    virtual int getPipeProperties(std::uint8_t pipeRef, UsbPipeProperties* properties) = 0;
+    virtual UsbResult open() = 0;
+    virtual UsbResult close() = 0;
+    virtual UsbResult setAlternateInterface(std::uint8_t alternateSetting) = 0;
+    virtual Result<std::uint8_t> getNumEndpoints() = 0;
+    virtual Result<UsbPipeProperties> getPipeProperties(std::uint8_t pipeRef) = 0;
 
     // Queues a read of up to `length` bytes into `buffer`, which must stay valid until the
     // completion has run. Destroying or closing the interface drops its pending transfers
     // without running their completions.
-    virtual int readPipeAsync(std::uint8_t pipeRef, std::uint8_t* buffer, std::uint32_t length,
-                              UsbCompletion completion) = 0;
+    virtual UsbResult readPipeAsync(std::uint8_t pipeRef, std::uint8_t* buffer,
+                                    std::uint32_t length, UsbCompletion completion) = 0;
     // Queues a write; the bytes are copied, so the caller's buffer may go at once.
-    virtual int writePipeAsync(std::uint8_t pipeRef, const std::uint8_t* bytes,
-                               std::uint32_t length, UsbCompletion completion) = 0;
+    virtual UsbResult writePipeAsync(std::uint8_t pipeRef, const std::uint8_t* bytes,
+                                     std::uint32_t length, UsbCompletion completion) = 0;
 };
 
 // An opened USB device.
@@ -76,19 +65,19 @@ class UsbDeviceInterface {
 public:
     virtual ~UsbDeviceInterface() = default;
 
-    virtual int open() = 0;
-    virtual int close() = 0;
-    virtual int setConfiguration(std::uint8_t configuration) = 0;
+    virtual UsbResult open() = 0;
+    virtual UsbResult close() = 0;
+    virtual UsbResult setConfiguration(std::uint8_t configuration) = 0;
     // Every interface of the current configuration, in interface order.
-    virtual int createInterfaces(std::vector<std::unique_ptr<UsbInterface>>* interfaces) = 0;
+    virtual Result<std::vector<std::unique_ptr<UsbInterface>>> createInterfaces() = 0;
 };
 
 // A device found on the bus, not opened yet.
 class UsbService {
 public:
     virtual ~UsbService() = default;
-    // Opens a handle on the device; kUsbErrorAccess when this user may not.
-    virtual int createDeviceInterface(std::unique_ptr<UsbDeviceInterface>* device) = 0;
+    // Opens a handle on the device; EACCES when this user may not.
+    virtual Result<std::unique_ptr<UsbDeviceInterface>> createDeviceInterface() = 0;
 };
 
 // Keeps an arrival or removal notification registered while it lives.

@@ -16,11 +16,11 @@ int main(int argc, char** argv) {
     }
     // The kernel keeps descriptors to 4096 bytes; anything longer is not one.
     auto file = garvish::readWholeFile(argv[1], 4096);
-    if (file.error) {
+    if (!file) {
         std::fprintf(stderr, "garvish-hid-classify: %s\n",
-                     file.error->localizedDescription.c_str());
+                     file.error().localizedDescription.c_str());
         return 2;
     }
-    const std::vector<std::uint8_t> bytes(file.bytes.begin(), file.bytes.end());
+    const std::vector<std::uint8_t> bytes(file->begin(), file->end());
     return garvish::isGameControllerDescriptor(bytes) ? 0 : 1;
 }

@@ -21,15 +21,15 @@ int checkMapping(const std::vector<std::string>& args) {
         std::fprintf(stderr, "usage: garvish-tool check-mapping FILE\n");
         return 2;
     }
-    std::optional<garvish::Error> error;
     std::vector<garvish::DroppedMappingEntry> dropped;
-    const auto mapping = garvish::GXMapping::mappingWithContentsOfURL(args[0], error, &dropped);
-    if (!mapping) {
-        const garvish::Error refusal = error.value_or(garvish::Error{"Garvish", 0, "unreadable"});
+    const auto read = garvish::GXMapping::mappingWithContentsOfURL(args[0], &dropped);
+    if (!read) {
+        const garvish::Error& refusal = read.error();
         write("error: " + refusal.domain + " " + std::to_string(refusal.code) + " " +
               shown(refusal.localizedDescription) + "\n");
         return 1;
     }
+    const std::shared_ptr<garvish::GXMapping>& mapping = *read;
     write("name: " + shown(mapping->name()) + "\n");
     // Entries are kept sorted by UID; JSON objects print their members sorted by name.
     for (const auto& [uid, output] : mapping->entries()) {

@@ -79,31 +79,31 @@ int run(const std::vector<std::string>& args) {
     struct stat info {};
     if (::stat(options->source.c_str(), &info) == 0 && S_ISCHR(info.st_mode)) {
         auto opened = garvish::openHidrawNode(options->source);
-        if (opened.error) {
+        if (!opened) {
             std::fprintf(stderr, "garvish-tool describe: %s\n",
-                         opened.error->localizedDescription.c_str());
+                         opened.error().localizedDescription.c_str());
             return 1;
         }
-        ::close(opened.fd);
-        properties = opened.info.properties;
-        descriptor = std::move(opened.info.reportDescriptor);
+        ::close(opened->fd);
+        properties = opened->info.properties;
+        descriptor = std::move(opened->info.reportDescriptor);
     } else {
         auto file = garvish::readWholeFile(options->source, kMaxDescriptorFile);
-        if (file.error) {
+        if (!file) {
             std::fprintf(stderr, "garvish-tool describe: %s\n",
-                         file.error->localizedDescription.c_str());
+                         file.error().localizedDescription.c_str());
             return 1;
         }
-        if (garvish::looksLikeHexText(file.bytes)) {
-            auto parsed = garvish::parseHexText(file.bytes);
-            if (parsed.error) {
+        if (garvish::looksLikeHexText(*file)) {
+            auto parsed = garvish::parseHexText(*file);
+            if (!parsed) {
                 std::fprintf(stderr, "garvish-tool describe: %s: %s\n", options->source.c_str(),
-                             parsed.error->localizedDescription.c_str());
+                             parsed.error().localizedDescription.c_str());
                 return 1;
             }
-            descriptor = std::move(parsed.bytes);
+            descriptor = std::move(*parsed);
         } else {
-            descriptor.assign(file.bytes.begin(), file.bytes.end());
+            descriptor.assign(file->begin(), file->end());
         }
         properties.vendorId = 0;
         properties.productId = 0;
@@ -116,14 +116,14 @@ int run(const std::vector<std::string>& args) {
         properties.product = garvish::escapeControlCharacters(*properties.product);
 
     auto built = garvish::makeHIDDevice(properties, descriptor);
-    if (built.error) {
+    if (!built) {
         std::fprintf(stderr, "garvish-tool describe: %s\n",
-                     built.error->localizedDescription.c_str());
+                     built.error().localizedDescription.c_str());
         return 1;
     }
-    const std::string text =
-        options->elements ? garvish::describeElements(*built.device)
-                          : garvish::describeInputTree(*garvish::GXDevice::create(built.device));
+    const std::string text = options->elements
+                                 ? garvish::describeElements(**built)
+                                 : garvish::describeInputTree(*garvish::GXDevice::create(*built));
     std::fputs(text.c_str(), stdout);
     return 0;
 }

@@ -6,9 +6,9 @@ FakeHIDDeviceSource::FakeHIDDeviceSource(RunLoop& loop) : loop_(loop) {}
 
 FakeHIDDeviceSource::~FakeHIDDeviceSource() { close(); }
 
-std::optional<Error> FakeHIDDeviceSource::open(HIDDeviceSourceListener& listener) {
+Result<void> FakeHIDDeviceSource::open(HIDDeviceSourceListener& listener) {
     if (openFailure_) {
-        auto error = std::move(openFailure_);
+        Error error = std::move(*openFailure_);
         openFailure_.reset();
         return error;
     }
@@ -22,7 +22,7 @@ std::optional<Error> FakeHIDDeviceSource::open(HIDDeviceSourceListener& listener
             listener_->hidDeviceAttached(attached_.at(id));
         });
     }
-    return std::nullopt;
+    return success();
 }
 
 void FakeHIDDeviceSource::close() {

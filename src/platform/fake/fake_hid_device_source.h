@@ -21,7 +21,7 @@ public:
     ~FakeHIDDeviceSource() override;
 
     // HIDDeviceSource
-    std::optional<Error> open(HIDDeviceSourceListener& listener) override;
+    Result<void> open(HIDDeviceSourceListener& listener) override;
     void close() override;
     void startReports(std::uint64_t id) override;
     void release(std::uint64_t id) override;

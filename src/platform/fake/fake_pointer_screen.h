@@ -11,19 +11,19 @@ namespace garvish {
 // every question answers the "no display" error a desktop-less session gives.
 class FakePointerScreen final : public PointerScreen {
 public:
-    std::variant<Point, Error> mouseLocation() override {
+    Result<Point> mouseLocation() override {
         if (!connected_) return noDisplay();
         return location_;
     }
-    std::variant<Rect, Error> mainScreenFrame() override {
+    Result<Rect> mainScreenFrame() override {
         if (!connected_) return noDisplay();
         return mainScreen_;
     }
-    std::variant<Rect, Error> desktopFrame() override {
+    Result<Rect> desktopFrame() override {
         if (!connected_) return noDisplay();
         return desktop_.value_or(mainScreen_);
     }
-    std::variant<std::uint32_t, Error> pressedMouseButtons() override {
+    Result<std::uint32_t> pressedMouseButtons() override {
         if (!connected_) return noDisplay();
         return buttons_;
     }

@@ -6,6 +6,7 @@
 // re-plug the device. Completions and notifications go through the run loop, as on the
 // real bus.
 
+#include <cerrno>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -27,8 +28,9 @@ struct FakeUsbDeviceConfig {
     std::uint16_t vendorId = 0x045E;
     std::uint16_t productId = 0x02D1;
     std::vector<FakeUsbInterfaceConfig> interfaces;
-    int createDeviceInterfaceResult = kUsbSuccess;
-    int createInterfacesResult = kUsbSuccess;
+    // errno values to fail these calls with; 0 lets them succeed.
+    int createDeviceInterfaceErrno = 0;
+    int createInterfacesErrno = 0;
 
     // The wired controller as far as the driver sees it: interface 0 with one OUT and one
     // IN interrupt pipe in alternate settings 0 and 1, and a second interface.
@@ -42,6 +44,9 @@ struct FakeUsbDeviceConfig {
         return config;
     }
 };
+
+// The error of every call on a device that was unplugged.
+inline Error usbDeviceGone() { return posixError(ENODEV, "the device is gone"); }
 
 class FakeUsbBus final : public UsbBus {
 public:
@@ -72,14 +77,14 @@ public:
         state_->device.reset();
         ++state_->generation;
         while (!state_->reads.empty()) {
-            finishRead(kUsbErrorNoDevice, {});
+            finishRead(usbDeviceGone(), {});
         }
         notify(state_->removals, vendorId, productId);
     }
 
     // Completes the oldest outstanding read with `bytes` (at most its length); false when
     // no read is outstanding.
-    bool completeRead(const std::vector<std::uint8_t>& bytes, int result = kUsbSuccess) {
+    bool completeRead(const std::vector<std::uint8_t>& bytes, UsbResult result = success()) {
         if (state_->reads.empty()) return false;
         finishRead(result, bytes);
         return true;
@@ -171,56 +176,54 @@ private:
             : state_(std::move(s)), device_(std::move(d)), index_(index), generation_(generation) {}
         ~Interface() override { dropReads(); }
 
-        int open() override { return record("open"); }
-        int close() override {
+        UsbResult open() override { return record("open"); }
+        UsbResult close() override {
             dropReads();
             return record("close");
         }
-        int setAlternateInterface(std::uint8_t alt) override {
-            const int r = record(formatString("alt %d", alt));
-            if (r != kUsbSuccess) return r;
-            if (alt >= config().alternateSettings.size()) return kUsbErrorNotFound;
+        UsbResult setAlternateInterface(std::uint8_t alt) override {
+            if (UsbResult r = record(formatString("alt %d", alt)); !r) return r;
+            if (alt >= config().alternateSettings.size())
+                return posixError(ENOENT, "no such alternate setting");
             alternate_ = alt;
-            return kUsbSuccess;
+            return success();
         }
-        int getNumEndpoints(std::uint8_t* count) override {
-            if (!present()) return kUsbErrorNoDevice;
-            *count = static_cast<std::uint8_t>(pipes().size());
-            return kUsbSuccess;
+        Result<std::uint8_t> getNumEndpoints() override {
+            if (!present()) return usbDeviceGone();
+            return static_cast<std::uint8_t>(pipes().size());
         }
-        int getPipeProperties(std::uint8_t pipeRef, UsbPipeProperties* properties) override {
-            if (!present()) return kUsbErrorNoDevice;
-            if (pipeRef == 0 || pipeRef > pipes().size()) return kUsbErrorNotFound;
-            *properties = pipes()[pipeRef - 1];
-            return kUsbSuccess;
+        Result<UsbPipeProperties> getPipeProperties(std::uint8_t pipeRef) override {
+            if (!present()) return usbDeviceGone();
+            if (pipeRef == 0 || pipeRef > pipes().size()) return posixError(ENOENT, "no such pipe");
+            return pipes()[pipeRef - 1];
         }
-        int readPipeAsync(std::uint8_t pipeRef, std::uint8_t* buffer, std::uint32_t length,
-                          UsbCompletion completion) override {
+        UsbResult readPipeAsync(std::uint8_t pipeRef, std::uint8_t* buffer, std::uint32_t length,
+                                UsbCompletion completion) override {
             state_->calls.push_back(
                 formatString("interface %d read pipe %d length %u", index_, pipeRef, length));
-            if (!present()) return kUsbErrorNoDevice;
+            if (!present()) return usbDeviceGone();
             state_->reads.push_back({alive_, pipeRef, buffer, length, std::move(completion), this});
-            return kUsbSuccess;
+            return success();
         }
-        int writePipeAsync(std::uint8_t pipeRef, const std::uint8_t* bytes, std::uint32_t length,
-                           UsbCompletion completion) override {
-            if (!present()) return kUsbErrorNoDevice;
+        UsbResult writePipeAsync(std::uint8_t pipeRef, const std::uint8_t* bytes,
+                                 std::uint32_t length, UsbCompletion completion) override {
+            if (!present()) return usbDeviceGone();
             state_->written.push_back({static_cast<std::uint8_t>(index_), pipeRef,
                                        std::vector<std::uint8_t>(bytes, bytes + length)});
             std::weak_ptr<bool> alive = alive_;
             state_->loop.post([alive, completion = std::move(completion), length] {
-                if (alive.lock()) completion(kUsbSuccess, length);
+                if (alive.lock()) completion(success(), length);
             });
-            return kUsbSuccess;
+            return success();
         }
 
     private:
         bool present() const {
             return state_->device == device_ && state_->generation == generation_;
         }
-        int record(const std::string& what) {
+        UsbResult record(const std::string& what) {
             state_->calls.push_back(formatString("interface %d %s", index_, what.c_str()));
-            return present() ? kUsbSuccess : kUsbErrorNoDevice;
+            return present() ? success() : UsbResult(usbDeviceGone());
         }
         const FakeUsbInterfaceConfig& config() const { return device_->interfaces[index_]; }
         const std::vector<UsbPipeProperties>& pipes() const {
@@ -244,30 +247,29 @@ private:
     public:
         DeviceInterface(std::shared_ptr<State> s, std::shared_ptr<FakeUsbDeviceConfig> d)
             : state_(std::move(s)), device_(std::move(d)), generation_(state_->generation) {}
-        int open() override { return record("device open"); }
-        int close() override { return record("device close"); }
-        int setConfiguration(std::uint8_t configuration) override {
+        UsbResult open() override { return record("device open"); }
+        UsbResult close() override { return record("device close"); }
+        UsbResult setConfiguration(std::uint8_t configuration) override {
             return record(formatString("set configuration %d", configuration));
         }
-        int createInterfaces(std::vector<std::unique_ptr<UsbInterface>>* out) override {
-            const int r = record("create interfaces");
-            if (r != kUsbSuccess) return r;
-            if (device_->createInterfacesResult != kUsbSuccess)
-                return device_->createInterfacesResult;
-            out->clear();
+        Result<std::vector<std::unique_ptr<UsbInterface>>> createInterfaces() override {
+            if (UsbResult r = record("create interfaces"); !r) return r.error();
+            if (device_->createInterfacesErrno != 0)
+                return posixError(device_->createInterfacesErrno, "cannot list the interfaces");
+            std::vector<std::unique_ptr<UsbInterface>> out;
             for (std::size_t i = 0; i < device_->interfaces.size(); ++i) {
-                out->push_back(
+                out.push_back(
                     std::make_unique<Interface>(state_, device_, static_cast<int>(i), generation_));
             }
-            return kUsbSuccess;
+            return out;
         }
 
     private:
-        int record(const std::string& what) {
+        UsbResult record(const std::string& what) {
             state_->calls.push_back(what);
             return state_->device == device_ && state_->generation == generation_
-                       ? kUsbSuccess
-                       : kUsbErrorNoDevice;
+                       ? success()
+                       : UsbResult(usbDeviceGone());
         }
         std::shared_ptr<State> state_;
         std::shared_ptr<FakeUsbDeviceConfig> device_;
@@ -278,13 +280,12 @@ private:
     public:
         Service(std::shared_ptr<State> s, std::shared_ptr<FakeUsbDeviceConfig> d)
             : state_(std::move(s)), device_(std::move(d)) {}
-        int createDeviceInterface(std::unique_ptr<UsbDeviceInterface>* out) override {
+        Result<std::unique_ptr<UsbDeviceInterface>> createDeviceInterface() override {
             state_->calls.push_back("create device interface");
-            if (device_->createDeviceInterfaceResult != kUsbSuccess) {
-                return device_->createDeviceInterfaceResult;
-            }
-            *out = std::make_unique<DeviceInterface>(state_, device_);
-            return kUsbSuccess;
+            if (device_->createDeviceInterfaceErrno != 0)
+                return posixError(device_->createDeviceInterfaceErrno, "cannot open the device");
+            return std::unique_ptr<UsbDeviceInterface>(
+                std::make_unique<DeviceInterface>(state_, device_));
         }
 
     private:
@@ -310,7 +311,7 @@ private:
     }
 
     // Hands the oldest read its bytes and posts its completion.
-    void finishRead(int result, const std::vector<std::uint8_t>& bytes) {
+    void finishRead(UsbResult result, const std::vector<std::uint8_t>& bytes) {
         PendingRead read = std::move(state_->reads.front());
         state_->reads.pop_front();
         const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size(), read.length));

@@ -194,9 +194,9 @@ void DesktopEntryIndex::refreshIfChanged() {
                 std::filesystem::relative(file, folder, ec).replace_extension().string();
             std::replace(id.begin(), id.end(), '/', '-');
             if (!seen.insert(id).second) continue;
-            FileContents contents = readWholeFile(file, kMaxEntryBytes);
-            if (contents.error) continue;
-            if (auto entry = parseDesktopEntry(contents.bytes, id, file, language_))
+            const Result<std::string> contents = readWholeFile(file, kMaxEntryBytes);
+            if (!contents) continue;
+            if (auto entry = parseDesktopEntry(*contents, id, file, language_))
                 entries_.push_back(std::move(*entry));
         }
     }

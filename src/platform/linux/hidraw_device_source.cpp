@@ -16,7 +16,7 @@ HidrawDeviceSource::HidrawDeviceSource(RunLoop& loop) : loop_(loop) {}
 
 HidrawDeviceSource::~HidrawDeviceSource() { close(); }
 
-std::optional<Error> HidrawDeviceSource::open(HIDDeviceSourceListener& listener) {
+Result<void> HidrawDeviceSource::open(HIDDeviceSourceListener& listener) {
     close();
     udev_ = udev_new();
     if (!udev_) return posixError(errno ? errno : ENOMEM, "Cannot create the udev context");
@@ -58,7 +58,7 @@ std::optional<Error> HidrawDeviceSource::open(HIDDeviceSourceListener& listener)
             }
         });
     }
-    return std::nullopt;
+    return success();
 }
 
 void HidrawDeviceSource::close() {
@@ -91,10 +91,10 @@ void HidrawDeviceSource::attach(udev_device* device) {
     announced.id = nextId_++;
     Node node{devnode, -1, 0};
     auto opened = openHidrawNode(devnode);
-    if (!opened.error) {
-        node.fd = opened.fd;
-        announced.properties = std::move(opened.info.properties);
-        announced.reportDescriptor = std::move(opened.info.reportDescriptor);
+    if (opened) {
+        node.fd = opened->fd;
+        announced.properties = std::move(opened->info.properties);
+        announced.reportDescriptor = std::move(opened->info.reportDescriptor);
     } else {
         // Without access, sysfs still tells what the device is.
         udev_device* hid = udev_device_get_parent_with_subsystem_devtype(device, "hid", nullptr);
@@ -104,7 +104,7 @@ void HidrawDeviceSource::attach(udev_device* device) {
             announced.reportDescriptor = std::move(info->reportDescriptor);
         }
         announced.properties.location = devnode;
-        announced.openError = opened.error;
+        announced.openError = opened.error();
     }
     nodes_.emplace(announced.id, std::move(node));
     listener_->hidDeviceAttached(announced);

@@ -23,7 +23,7 @@ public:
     explicit HidrawDeviceSource(RunLoop& loop);
     ~HidrawDeviceSource() override;
 
-    std::optional<Error> open(HIDDeviceSourceListener& listener) override;
+    Result<void> open(HIDDeviceSourceListener& listener) override;
     void close() override;
     void startReports(std::uint64_t id) override;
     void release(std::uint64_t id) override;

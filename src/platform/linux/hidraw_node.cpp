@@ -14,18 +14,15 @@
 
 namespace garvish {
 
-HidrawOpenResult openHidrawNode(const std::string& devnode) {
-    HidrawOpenResult result;
+Result<HidrawNode> openHidrawNode(const std::string& devnode) {
+    HidrawNode result;
     result.info.properties.location = devnode;
     const int fd = ::open(devnode.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        result.error = posixError(errno, "Cannot open " + devnode);
-        return result;
-    }
+    if (fd < 0) return posixError(errno, "Cannot open " + devnode);
     auto fail = [&](const char* what) {
-        result.error = posixError(errno, std::string(what) + " of " + devnode);
+        const Error error = posixError(errno, std::string(what) + " of " + devnode);
         ::close(fd);
-        return result;
+        return error;
     };
 
     char name[256] = {};

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/error.h"
-#include "input/hid_device.h"
+#include "foundation/result.h"
+#include "platform/hid_device_properties.h"
 
 namespace garvish {
 
@@ -16,15 +16,14 @@ struct HidrawNodeInfo {
     std::vector<std::uint8_t> reportDescriptor;
 };
 
-struct HidrawOpenResult {
-    int fd = -1;  // owned by the caller; -1 on error
+struct HidrawNode {
+    int fd = -1;  // owned by the caller
     HidrawNodeInfo info;
-    std::optional<Error> error;
 };
 
 // Opens a hidraw node read-only and non-blocking and reads its name (HIDIOCGRAWNAME), its
 // bus and ids (HIDIOCGRAWINFO) and its report descriptor (HIDIOCGRDESC).
-HidrawOpenResult openHidrawNode(const std::string& devnode);
+Result<HidrawNode> openHidrawNode(const std::string& devnode);
 
 // The same facts read from sysfs, which needs no access to the node: the HID device's
 // uevent (HID_NAME, HID_ID) and its report_descriptor. `hidSysPath` is the HID device's

@@ -25,13 +25,10 @@ double saneRate(double framesPerSecond) {
 
 }  // namespace
 
-std::unique_ptr<TimerFdFrameClock> TimerFdFrameClock::create(RunLoop& loop, double framesPerSecond,
-                                                             std::optional<Error>* error) {
+Result<std::unique_ptr<TimerFdFrameClock>> TimerFdFrameClock::create(RunLoop& loop,
+                                                                     double framesPerSecond) {
     const int fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (fd < 0) {
-        if (error) *error = posixError(errno, "timerfd_create");
-        return nullptr;
-    }
+    if (fd < 0) return posixError(errno, "timerfd_create");
     return std::unique_ptr<TimerFdFrameClock>(
         new TimerFdFrameClock(loop, fd, saneRate(framesPerSecond)));
 }
@@ -78,12 +75,13 @@ void TimerFdFrameClock::onReadable() {
     if (running_ && callback_) callback_();
 }
 
-std::unique_ptr<FrameClock> makeDisplayFrameClock(RunLoop& loop, std::optional<Error>* error) {
+Result<std::unique_ptr<FrameClock>> makeDisplayFrameClock(RunLoop& loop) {
     const std::optional<double> measured = primaryDisplayRefreshRate();
     const double rate = measured.value_or(kFallbackFramesPerSecond);
-    auto clock = TimerFdFrameClock::create(loop, rate, error);
-    if (clock) logf(LogLevel::Info, "Frame clock at %.2f Hz.", clock->framesPerSecond());
-    return clock;
+    auto clock = TimerFdFrameClock::create(loop, rate);
+    if (!clock) return clock.error();
+    logf(LogLevel::Info, "Frame clock at %.2f Hz.", (*clock)->framesPerSecond());
+    return std::move(*clock);
 }
 
 }  // namespace garvish

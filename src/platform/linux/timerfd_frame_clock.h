@@ -1,9 +1,8 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 
-#include "foundation/error.h"
+#include "foundation/result.h"
 #include "foundation/run_loop.h"
 #include "platform/frame_clock.h"
 
@@ -14,9 +13,8 @@ namespace garvish {
 // behind, the missed ticks collapse into one frame instead of queueing up.
 class TimerFdFrameClock final : public FrameClock {
 public:
-    // Answers the clock, or null with the reason in `error` when no timer could be made.
-    static std::unique_ptr<TimerFdFrameClock> create(RunLoop& loop, double framesPerSecond,
-                                                     std::optional<Error>* error = nullptr);
+    // Answers the clock, or the reason no timer could be made.
+    static Result<std::unique_ptr<TimerFdFrameClock>> create(RunLoop& loop, double framesPerSecond);
     ~TimerFdFrameClock() override;
     TimerFdFrameClock(const TimerFdFrameClock&) = delete;
     TimerFdFrameClock& operator=(const TimerFdFrameClock&) = delete;
@@ -42,6 +40,6 @@ private:
 
 // The frame clock of the program: it ticks at the primary display's refresh rate when an X
 // display tells it, and at 60 Hz otherwise.
-std::unique_ptr<FrameClock> makeDisplayFrameClock(RunLoop& loop, std::optional<Error>* error);
+Result<std::unique_ptr<FrameClock>> makeDisplayFrameClock(RunLoop& loop);
 
 }  // namespace garvish

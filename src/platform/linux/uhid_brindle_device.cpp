@@ -32,18 +32,13 @@ UhidBrindleDevice::UhidBrindleDevice(RunLoop& loop, int fd) : loop_(loop), fd_(f
     watch_ = loop_.watchFd(fd_, [this] { readEvents(); });
 }
 
-std::unique_ptr<UhidBrindleDevice> UhidBrindleDevice::create(
+Result<std::unique_ptr<UhidBrindleDevice>> UhidBrindleDevice::create(
     RunLoop& loop, const std::vector<std::uint8_t>& descriptor, const std::string& productString,
-    Error* error, const char* path) {
-    if (descriptor.empty() || descriptor.size() > HID_MAX_DESCRIPTOR_SIZE) {
-        if (error) *error = posixError(EINVAL, "HID report descriptor of unusable size");
-        return nullptr;
-    }
+    const char* path) {
+    if (descriptor.empty() || descriptor.size() > HID_MAX_DESCRIPTOR_SIZE)
+        return posixError(EINVAL, "HID report descriptor of unusable size");
     const int fd = open(path, O_RDWR | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        if (error) *error = posixError(errno, std::string("cannot open ") + path);
-        return nullptr;
-    }
+    if (fd < 0) return posixError(errno, std::string("cannot open ") + path);
     auto event = std::make_unique<uhid_event>();
     std::memset(event.get(), 0, sizeof *event);
     event->type = UHID_CREATE2;
@@ -61,8 +56,7 @@ std::unique_ptr<UhidBrindleDevice> UhidBrindleDevice::create(
     if (!writeEvent(fd, *event)) {
         const int err = errno;
         close(fd);
-        if (error) *error = posixError(err, "cannot create the virtual game pad");
-        return nullptr;
+        return posixError(err, "cannot create the virtual game pad");
     }
     return std::unique_ptr<UhidBrindleDevice>(new UhidBrindleDevice(loop, fd));
 }
@@ -116,9 +110,9 @@ void UhidBrindleDevice::readEvents() {
 BrindleDeviceFactory UhidBrindleDevice::factory(RunLoop& loop) {
     return [&loop](const std::vector<std::uint8_t>& descriptor,
                    const std::string& productString) -> std::unique_ptr<BrindleDevice> {
-        Error error;
-        auto device = create(loop, descriptor, productString, &error);
-        if (device) return device;
+        auto device = create(loop, descriptor, productString);
+        if (device) return std::move(*device);
+        const Error& error = device.error();
         if (error.code == EACCES || error.code == EPERM) {
             std::fputs(
                 "garvish: no permission to open /dev/uhid; install "

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/error.h"
+#include "foundation/result.h"
 #include "foundation/run_loop.h"
 #include "platform/virtual_gamepad.h"
 
@@ -16,10 +16,9 @@ namespace garvish {
 // that no kernel driver waits for an answer.
 class UhidBrindleDevice final : public BrindleDevice {
 public:
-    static std::unique_ptr<UhidBrindleDevice> create(RunLoop& loop,
-                                                     const std::vector<std::uint8_t>& descriptor,
-                                                     const std::string& productString, Error* error,
-                                                     const char* path = "/dev/uhid");
+    static Result<std::unique_ptr<UhidBrindleDevice>> create(
+        RunLoop& loop, const std::vector<std::uint8_t>& descriptor,
+        const std::string& productString, const char* path = "/dev/uhid");
     ~UhidBrindleDevice() override;
     UhidBrindleDevice(const UhidBrindleDevice&) = delete;
     UhidBrindleDevice& operator=(const UhidBrindleDevice&) = delete;

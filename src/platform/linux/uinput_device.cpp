@@ -39,7 +39,7 @@ bool control(int fd, unsigned long request, unsigned long argument) {
 
 }  // namespace
 
-std::variant<std::unique_ptr<UinputDevice>, Error> UinputDevice::create(
+Result<std::unique_ptr<UinputDevice>> UinputDevice::create(
     const UinputDeviceDescription& description, const char* node) {
     const int fd = ::open(node, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return cannotOpen(errno, node);

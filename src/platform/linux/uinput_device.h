@@ -2,9 +2,8 @@
 
 #include <cstdint>
 #include <memory>
-#include <variant>
 
-#include "foundation/error.h"
+#include "foundation/result.h"
 #include "platform/linux/uinput_device_description.h"
 
 namespace garvish {
@@ -15,8 +14,8 @@ class UinputDevice {
 public:
     // Creates the device, or answers why it could not be made. Where /dev/uinput cannot be
     // opened, the error's description is one line that says why and names the fix.
-    static std::variant<std::unique_ptr<UinputDevice>, Error> create(
-        const UinputDeviceDescription& description, const char* node = "/dev/uinput");
+    static Result<std::unique_ptr<UinputDevice>> create(const UinputDeviceDescription& description,
+                                                        const char* node = "/dev/uinput");
 
     ~UinputDevice();
     UinputDevice(const UinputDevice&) = delete;

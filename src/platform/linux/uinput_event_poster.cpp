@@ -14,24 +14,22 @@ constexpr double kLargestRange = 1 << 20;
 
 }  // namespace
 
-std::variant<std::unique_ptr<UinputEventPoster>, Error> UinputEventPoster::create(
+Result<std::unique_ptr<UinputEventPoster>> UinputEventPoster::create(
     std::shared_ptr<PointerScreen> screen, const char* node) {
     std::int32_t width = kNominalWidth, height = kNominalHeight;
     const auto desktop = screen->desktopFrame();
-    if (const Rect* frame = std::get_if<Rect>(&desktop);
+    if (const Rect* frame = desktop ? &*desktop : nullptr;
         frame && frame->size.width >= 1 && frame->size.height >= 1 &&
         frame->size.width <= kLargestRange && frame->size.height <= kLargestRange) {
         width = static_cast<std::int32_t>(std::lround(frame->size.width));
         height = static_cast<std::int32_t>(std::lround(frame->size.height));
     }
     auto keyboardAndMouse = UinputDevice::create(keyboardAndMouseDescription(), node);
-    if (auto* error = std::get_if<Error>(&keyboardAndMouse)) return std::move(*error);
+    if (!keyboardAndMouse) return keyboardAndMouse.error();
     auto pointer = UinputDevice::create(absolutePointerDescription(width, height), node);
-    if (auto* error = std::get_if<Error>(&pointer)) return std::move(*error);
-    return std::unique_ptr<UinputEventPoster>(
-        new UinputEventPoster(std::move(screen), width, height,
-                              std::move(std::get<std::unique_ptr<UinputDevice>>(keyboardAndMouse)),
-                              std::move(std::get<std::unique_ptr<UinputDevice>>(pointer))));
+    if (!pointer) return pointer.error();
+    return std::unique_ptr<UinputEventPoster>(new UinputEventPoster(
+        std::move(screen), width, height, std::move(*keyboardAndMouse), std::move(*pointer)));
 }
 
 UinputEventPoster::UinputEventPoster(std::shared_ptr<PointerScreen> screen, std::int32_t rangeWidth,

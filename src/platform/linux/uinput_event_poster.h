@@ -1,9 +1,8 @@
 #pragma once
 
 #include <memory>
-#include <variant>
 
-#include "foundation/error.h"
+#include "foundation/result.h"
 #include "platform/event_poster.h"
 #include "platform/linux/uinput_device.h"
 #include "platform/linux/uinput_event_translator.h"
@@ -19,8 +18,8 @@ public:
     // Creates both devices, the pointer's range covering the desktop as `screen` reports it
     // now (a nominal range when there is no desktop). Answers the reason when /dev/uinput
     // cannot be used.
-    static std::variant<std::unique_ptr<UinputEventPoster>, Error> create(
-        std::shared_ptr<PointerScreen> screen, const char* node = "/dev/uinput");
+    static Result<std::unique_ptr<UinputEventPoster>> create(std::shared_ptr<PointerScreen> screen,
+                                                             const char* node = "/dev/uinput");
 
     void postKeyboardEvent(const KeyboardEvent& event) override;
     void postMouseEvent(const MouseEvent& event) override;

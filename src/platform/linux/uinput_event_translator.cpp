@@ -76,7 +76,7 @@ std::vector<UinputEvent> UinputEventTranslator::mouse(const MouseEvent& event) {
 
 void UinputEventTranslator::move(std::vector<UinputEvent>& out, const MouseEvent& event) {
     const auto desktop = screen_.desktopFrame();
-    const Rect* frame = std::get_if<Rect>(&desktop);
+    const Rect* frame = desktop.valueIfAny();
     if (frame && frame->size.width >= 1 && frame->size.height >= 1 &&
         std::isfinite(event.location.x) && std::isfinite(event.location.y)) {
         place(out, event.location, *frame);
@@ -103,8 +103,8 @@ void UinputEventTranslator::place(std::vector<UinputEvent>& out, Point location,
         // away since (by the user's mouse), step aside by one unit first.
         const auto now = screen_.mouseLocation();
         const auto screen = screen_.mainScreenFrame();
-        const Point* global = std::get_if<Point>(&now);
-        const Rect* main = std::get_if<Rect>(&screen);
+        const Point* global = now.valueIfAny();
+        const Rect* main = screen.valueIfAny();
         if (global && main && std::abs(global->x - location.x) < 0.5 &&
             std::abs((main->size.height - global->y) - location.y) < 0.5)
             return;  // already there

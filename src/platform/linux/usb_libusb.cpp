@@ -5,6 +5,7 @@
 #include <sys/time.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <set>
@@ -74,24 +75,65 @@ void LIBUSB_CALL onPollfdAdded(int fd, short events, void* user) {
 }
 void LIBUSB_CALL onPollfdRemoved(int fd, void* user) { static_cast<Context*>(user)->unwatch(fd); }
 
-int resultOf(libusb_transfer_status status) {
+// libusb's error codes stay here: the rest of the program sees errno values.
+int errnoOf(int libusbError) {
+    switch (libusbError) {
+        case LIBUSB_ERROR_INVALID_PARAM:
+            return EINVAL;
+        case LIBUSB_ERROR_ACCESS:
+            return EACCES;
+        case LIBUSB_ERROR_NO_DEVICE:
+            return ENODEV;
+        case LIBUSB_ERROR_NOT_FOUND:
+            return ENOENT;
+        case LIBUSB_ERROR_BUSY:
+            return EBUSY;
+        case LIBUSB_ERROR_TIMEOUT:
+            return ETIMEDOUT;
+        case LIBUSB_ERROR_OVERFLOW:
+            return EOVERFLOW;
+        case LIBUSB_ERROR_PIPE:
+            return EPIPE;
+        case LIBUSB_ERROR_INTERRUPTED:
+            return EINTR;
+        case LIBUSB_ERROR_NO_MEM:
+            return ENOMEM;
+        case LIBUSB_ERROR_NOT_SUPPORTED:
+            return EOPNOTSUPP;
+        default:
+            return EIO;
+    }
+}
+
+Error libusbError(int code, const char* what) {
+    return Error::errorWithDomainCodeDescription(kPosixErrorDomain, errnoOf(code),
+                                                 std::string(what) + ": " + libusb_strerror(code));
+}
+
+// Success for LIBUSB_SUCCESS, else the error of `what`.
+UsbResult checked(int code, const char* what) {
+    if (code == LIBUSB_SUCCESS) return success();
+    return libusbError(code, what);
+}
+
+UsbResult resultOf(libusb_transfer_status status) {
     switch (status) {
         case LIBUSB_TRANSFER_COMPLETED:
-            return kUsbSuccess;
+            return success();
         case LIBUSB_TRANSFER_TIMED_OUT:
-            return kUsbErrorTimeout;
+            return libusbError(LIBUSB_ERROR_TIMEOUT, "transfer");
         case LIBUSB_TRANSFER_CANCELLED:
-            return kUsbErrorInterrupted;
+            return libusbError(LIBUSB_ERROR_INTERRUPTED, "transfer");
         case LIBUSB_TRANSFER_STALL:
-            return kUsbErrorPipe;
+            return libusbError(LIBUSB_ERROR_PIPE, "transfer");
         case LIBUSB_TRANSFER_NO_DEVICE:
-            return kUsbErrorNoDevice;
+            return libusbError(LIBUSB_ERROR_NO_DEVICE, "transfer");
         case LIBUSB_TRANSFER_OVERFLOW:
-            return kUsbErrorOverflow;
+            return libusbError(LIBUSB_ERROR_OVERFLOW, "transfer");
         case LIBUSB_TRANSFER_ERROR:
             break;
     }
-    return kUsbErrorIo;
+    return libusbError(LIBUSB_ERROR_IO, "transfer");
 }
 
 // An opened device; closed when the last interface and transfer using it are gone.
@@ -121,7 +163,7 @@ void LIBUSB_CALL onTransferDone(libusb_transfer* transfer) {
     std::unique_ptr<TransferRecord> record(static_cast<TransferRecord*>(transfer->user_data));
     Context& context = *record->handle->context;
     --context.pendingTransfers;
-    const int result = resultOf(transfer->status);
+    UsbResult result = resultOf(transfer->status);
     const auto n = static_cast<std::uint32_t>(
         std::clamp<int>(transfer->actual_length, 0, static_cast<int>(record->data.size())));
     auto owner = record->owner.lock();
@@ -136,7 +178,7 @@ void LIBUSB_CALL onTransferDone(libusb_transfer* transfer) {
     record->handle.reset();
     std::weak_ptr<InFlight> weak = owner;
     std::shared_ptr<TransferRecord> shared(std::move(record));
-    context.loop.post([weak, shared, result, n] {
+    context.loop.post([weak, shared, result = std::move(result), n] {
         if (!weak.lock()) return;
         if (shared->readInto && n > 0) std::memcpy(shared->readInto, shared->data.data(), n);
         shared->completion(result, n);
@@ -165,41 +207,44 @@ public:
         if (claimed_) libusb_release_interface(handle_->handle, number_);
     }
 
-    int open() override {
-        const int r = libusb_claim_interface(handle_->handle, number_);
-        if (r == LIBUSB_SUCCESS) claimed_ = true;
-        return r;
+    UsbResult open() override {
+        UsbResult claimed =
+            checked(libusb_claim_interface(handle_->handle, number_), "cannot claim the interface");
+        if (claimed) claimed_ = true;
+        return claimed;
     }
-    int close() override {
+    UsbResult close() override {
         cancelAll();
-        if (!claimed_) return kUsbSuccess;
+        if (!claimed_) return success();
         claimed_ = false;
-        return libusb_release_interface(handle_->handle, number_);
+        return checked(libusb_release_interface(handle_->handle, number_),
+                       "cannot release the interface");
     }
-    int setAlternateInterface(std::uint8_t alternateSetting) override {
-        const int r = libusb_set_interface_alt_setting(handle_->handle, number_, alternateSetting);
-        if (r == LIBUSB_SUCCESS) {
+    UsbResult setAlternateInterface(std::uint8_t alternateSetting) override {
+        UsbResult set =
+            checked(libusb_set_interface_alt_setting(handle_->handle, number_, alternateSetting),
+                    "cannot select the alternate setting");
+        if (set) {
             alternate_ = alternateSetting;
             refreshPipes();
         }
-        return r;
+        return set;
     }
-    int getNumEndpoints(std::uint8_t* count) override {
-        if (!described_) return kUsbErrorNotFound;
-        *count = static_cast<std::uint8_t>(pipes_.size());
-        return kUsbSuccess;
+    Result<std::uint8_t> getNumEndpoints() override {
+        if (!described_) return libusbError(LIBUSB_ERROR_NOT_FOUND, "no interface descriptor");
+        return static_cast<std::uint8_t>(pipes_.size());
     }
-    int getPipeProperties(std::uint8_t pipeRef, UsbPipeProperties* properties) override {
-        if (pipeRef == 0 || pipeRef > pipes_.size()) return kUsbErrorNotFound;
-        *properties = pipes_[pipeRef - 1];
-        return kUsbSuccess;
+    Result<UsbPipeProperties> getPipeProperties(std::uint8_t pipeRef) override {
+        if (pipeRef == 0 || pipeRef > pipes_.size())
+            return libusbError(LIBUSB_ERROR_NOT_FOUND, "no such pipe");
+        return pipes_[pipeRef - 1];
     }
-    int readPipeAsync(std::uint8_t pipeRef, std::uint8_t* buffer, std::uint32_t length,
-                      UsbCompletion completion) override {
+    UsbResult readPipeAsync(std::uint8_t pipeRef, std::uint8_t* buffer, std::uint32_t length,
+                            UsbCompletion completion) override {
         return submit(pipeRef, kUsbIn, nullptr, buffer, length, std::move(completion));
     }
-    int writePipeAsync(std::uint8_t pipeRef, const std::uint8_t* bytes, std::uint32_t length,
-                       UsbCompletion completion) override {
+    UsbResult writePipeAsync(std::uint8_t pipeRef, const std::uint8_t* bytes, std::uint32_t length,
+                             UsbCompletion completion) override {
         return submit(pipeRef, kUsbOut, bytes, nullptr, length, std::move(completion));
     }
 
@@ -228,17 +273,19 @@ private:
         }
     }
 
-    int submit(std::uint8_t pipeRef, std::uint8_t direction, const std::uint8_t* bytes,
-               std::uint8_t* readInto, std::uint32_t length, UsbCompletion completion) {
-        if (pipeRef == 0 || pipeRef > pipes_.size()) return kUsbErrorNotFound;
+    UsbResult submit(std::uint8_t pipeRef, std::uint8_t direction, const std::uint8_t* bytes,
+                     std::uint8_t* readInto, std::uint32_t length, UsbCompletion completion) {
+        if (pipeRef == 0 || pipeRef > pipes_.size())
+            return libusbError(LIBUSB_ERROR_NOT_FOUND, "no such pipe");
         const UsbPipeProperties& pipe = pipes_[pipeRef - 1];
-        if (pipe.direction != direction) return kUsbErrorInvalidParam;
+        if (pipe.direction != direction)
+            return libusbError(LIBUSB_ERROR_INVALID_PARAM, "the pipe goes the other way");
         if (pipe.transferType != kUsbInterrupt && pipe.transferType != kUsbBulk) {
-            return kUsbErrorNotSupported;
+            return libusbError(LIBUSB_ERROR_NOT_SUPPORTED, "only bulk and interrupt pipes");
         }
-        if (length > 0x7FFFFFFF) return kUsbErrorInvalidParam;
+        if (length > 0x7FFFFFFF) return libusbError(LIBUSB_ERROR_INVALID_PARAM, "too long");
         libusb_transfer* transfer = libusb_alloc_transfer(0);
-        if (!transfer) return kUsbErrorNoMemory;
+        if (!transfer) return libusbError(LIBUSB_ERROR_NO_MEM, "cannot allocate a transfer");
         auto record = std::make_unique<TransferRecord>();
         record->handle = handle_;
         record->owner = inFlight_;
@@ -258,15 +305,15 @@ private:
             libusb_fill_bulk_transfer(transfer, handle_->handle, endpoint, record->data.data(),
                                       static_cast<int>(length), onTransferDone, record.get(), 0);
         }
-        const int r = libusb_submit_transfer(transfer);
-        if (r != LIBUSB_SUCCESS) {
+        UsbResult submitted = checked(libusb_submit_transfer(transfer), "cannot queue a transfer");
+        if (!submitted) {
             libusb_free_transfer(transfer);
-            return r;
+            return submitted;
         }
         record.release();
         ++handle_->context->pendingTransfers;
         inFlight_->transfers.insert(transfer);
-        return kUsbSuccess;
+        return success();
     }
 
     void cancelAll() {
@@ -290,31 +337,33 @@ public:
     explicit LibusbDeviceInterface(std::shared_ptr<Handle> handle) : handle_(std::move(handle)) {}
 
     // The handle is opened when this object is made; opening again has nothing to do.
-    int open() override { return kUsbSuccess; }
-    int close() override { return kUsbSuccess; }
+    UsbResult open() override { return success(); }
+    UsbResult close() override { return success(); }
 
-    int setConfiguration(std::uint8_t configuration) override {
+    UsbResult setConfiguration(std::uint8_t configuration) override {
         int current = -1;
         // Setting the configuration the device already has would reset it and fail while
         // a kernel driver holds an interface; the controller has only one anyway.
         if (libusb_get_configuration(handle_->handle, &current) == LIBUSB_SUCCESS &&
             current == configuration) {
-            return kUsbSuccess;
+            return success();
         }
-        return libusb_set_configuration(handle_->handle, configuration);
+        return checked(libusb_set_configuration(handle_->handle, configuration),
+                       "cannot set the configuration");
     }
 
-    int createInterfaces(std::vector<std::unique_ptr<UsbInterface>>* interfaces) override {
+    Result<std::vector<std::unique_ptr<UsbInterface>>> createInterfaces() override {
         ConfigDescriptor descriptor(libusb_get_device(handle_->handle));
-        if (!descriptor.config) return kUsbErrorIo;
-        interfaces->clear();
+        if (!descriptor.config)
+            return libusbError(LIBUSB_ERROR_IO, "cannot read the configuration descriptor");
+        std::vector<std::unique_ptr<UsbInterface>> interfaces;
         for (int i = 0; i < descriptor.config->bNumInterfaces; ++i) {
             const libusb_interface& interface = descriptor.config->interface[i];
             if (interface.num_altsetting < 1) continue;
-            interfaces->push_back(std::make_unique<LibusbInterface>(
+            interfaces.push_back(std::make_unique<LibusbInterface>(
                 handle_, interface.altsetting[0].bInterfaceNumber));
         }
-        return kUsbSuccess;
+        return interfaces;
     }
 
 private:
@@ -327,16 +376,15 @@ public:
         : context_(std::move(context)), device_(libusb_ref_device(device)) {}
     ~LibusbService() override { libusb_unref_device(device_); }
 
-    int createDeviceInterface(std::unique_ptr<UsbDeviceInterface>* device) override {
+    Result<std::unique_ptr<UsbDeviceInterface>> createDeviceInterface() override {
         libusb_device_handle* handle = nullptr;
         const int r = libusb_open(device_, &handle);
-        if (r != LIBUSB_SUCCESS) return r;
+        if (r != LIBUSB_SUCCESS) return libusbError(r, "cannot open the device");
         // Claiming an interface takes it from the kernel driver (xpad) and gives it back
         // on release.
         libusb_set_auto_detach_kernel_driver(handle, 1);
-        *device =
-            std::make_unique<LibusbDeviceInterface>(std::make_shared<Handle>(context_, handle));
-        return kUsbSuccess;
+        return std::unique_ptr<UsbDeviceInterface>(
+            std::make_unique<LibusbDeviceInterface>(std::make_shared<Handle>(context_, handle)));
     }
 
 private:
@@ -383,16 +431,10 @@ private:
 
 LibusbBus::LibusbBus(std::shared_ptr<Context> context) : context_(std::move(context)) {}
 
-std::unique_ptr<LibusbBus> LibusbBus::create(RunLoop& loop, Error* error) {
+Result<std::unique_ptr<LibusbBus>> LibusbBus::create(RunLoop& loop) {
     libusb_context* ctx = nullptr;
     const int r = libusb_init(&ctx);
-    if (r != LIBUSB_SUCCESS) {
-        if (error) {
-            *error = Error::errorWithDomainCodeDescription(
-                "libusb", r, std::string("cannot start libusb: ") + libusb_strerror(r));
-        }
-        return nullptr;
-    }
+    if (r != LIBUSB_SUCCESS) return libusbError(r, "cannot start libusb");
     auto context = std::make_shared<Context>(loop, ctx);
     libusb_set_pollfd_notifiers(ctx, onPollfdAdded, onPollfdRemoved, context.get());
     if (const libusb_pollfd** fds = libusb_get_pollfds(ctx)) {

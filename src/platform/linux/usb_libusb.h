@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "foundation/error.h"
+#include "foundation/result.h"
 #include "foundation/run_loop.h"
 #include "platform/usb.h"
 
@@ -14,8 +14,8 @@ namespace garvish {
 // Claiming an interface first detaches the kernel driver bound to it.
 class LibusbBus final : public UsbBus {
 public:
-    // None (and `error`) when libusb cannot start.
-    static std::unique_ptr<LibusbBus> create(RunLoop& loop, Error* error);
+    // The error when libusb cannot start.
+    static Result<std::unique_ptr<LibusbBus>> create(RunLoop& loop);
     ~LibusbBus() override;
     LibusbBus(const LibusbBus&) = delete;
     LibusbBus& operator=(const LibusbBus&) = delete;

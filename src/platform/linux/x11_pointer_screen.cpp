@@ -90,7 +90,7 @@ X11PointerScreen::Connection* X11PointerScreen::connection() {
     return connection_.get();
 }
 
-std::variant<Point, Error> X11PointerScreen::mouseLocation() {
+Result<Point> X11PointerScreen::mouseLocation() {
     Connection* c = connection();
     if (!c) return *openError_;
     Window rootReturn = 0, child = 0;
@@ -106,14 +106,14 @@ std::variant<Point, Error> X11PointerScreen::mouseLocation() {
                  static_cast<double>(main.height - (rootY - main.y))};
 }
 
-std::variant<Rect, Error> X11PointerScreen::mainScreenFrame() {
+Result<Rect> X11PointerScreen::mainScreenFrame() {
     Connection* c = connection();
     if (!c) return *openError_;
     const ScreenArea main = c->mainArea();
     return Rect{{0, 0}, {static_cast<double>(main.width), static_cast<double>(main.height)}};
 }
 
-std::variant<Rect, Error> X11PointerScreen::desktopFrame() {
+Result<Rect> X11PointerScreen::desktopFrame() {
     Connection* c = connection();
     if (!c) return *openError_;
     const ScreenArea main = c->mainArea();
@@ -123,7 +123,7 @@ std::variant<Rect, Error> X11PointerScreen::desktopFrame() {
                 {static_cast<double>(root.width), static_cast<double>(root.height)}};
 }
 
-std::variant<std::uint32_t, Error> X11PointerScreen::pressedMouseButtons() {
+Result<std::uint32_t> X11PointerScreen::pressedMouseButtons() {
     Connection* c = connection();
     if (!c) return *openError_;
     Window rootReturn = 0, child = 0;

@@ -18,10 +18,10 @@ public:
     explicit X11PointerScreen(std::optional<std::string> displayName = std::nullopt);
     ~X11PointerScreen() override;
 
-    std::variant<Point, Error> mouseLocation() override;
-    std::variant<Rect, Error> mainScreenFrame() override;
-    std::variant<Rect, Error> desktopFrame() override;
-    std::variant<std::uint32_t, Error> pressedMouseButtons() override;
+    Result<Point> mouseLocation() override;
+    Result<Rect> mainScreenFrame() override;
+    Result<Rect> desktopFrame() override;
+    Result<std::uint32_t> pressedMouseButtons() override;
 
 private:
     struct Connection;

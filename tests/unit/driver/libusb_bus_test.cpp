@@ -10,9 +10,10 @@ namespace {
 // nothing for identifiers no device has, and goes away cleanly.
 TEST(LibusbBus, StartsWatchesItsDescriptorsAndStopsCleanly) {
     EpollRunLoop loop;
-    Error error;
-    auto bus = LibusbBus::create(loop, &error);
-    if (!bus) GTEST_SKIP() << "libusb cannot start here: " << error.localizedDescription;
+    auto created = LibusbBus::create(loop);
+    if (!created)
+        GTEST_SKIP() << "libusb cannot start here: " << created.error().localizedDescription;
+    std::unique_ptr<LibusbBus> bus = std::move(*created);
     EXPECT_GT(loop.watchCount(), 0u);
     EXPECT_EQ(bus->firstMatchingService(0xFFFF, 0xFFFE), nullptr);
     {

@@ -31,10 +31,10 @@ TEST(UhidBrindleDevice, CreatesSendsStatesAndDestroys) {
     std::ofstream(file).close();
     ManualRunLoop loop;
     const std::vector<std::uint8_t> descriptor = {0x05, 0x01, 0x09, 0x05, 0xA1, 0x01, 0xC0};
-    Error error;
-    auto device =
-        UhidBrindleDevice::create(loop, descriptor, "XBox One Controller", &error, file.c_str());
-    ASSERT_NE(device, nullptr) << error.localizedDescription;
+    auto created = UhidBrindleDevice::create(loop, descriptor, "XBox One Controller", file.c_str());
+    ASSERT_TRUE(created) << created.error().localizedDescription;
+    std::unique_ptr<UhidBrindleDevice> device = std::move(*created);
+    ASSERT_NE(device, nullptr);
     EXPECT_EQ(loop.watchCount(), 1u);
     device->updateHIDState({0x01, 0x02, 0x03});
     device.reset();
@@ -61,16 +61,16 @@ TEST(UhidBrindleDevice, CreatesSendsStatesAndDestroys) {
 
 TEST(UhidBrindleDevice, FailuresComeBackAsErrors) {
     ManualRunLoop loop;
-    Error error;
-    EXPECT_EQ(UhidBrindleDevice::create(loop, {0x05, 0x01}, "pad", &error, "/nonexistent/uhid"),
-              nullptr);
-    EXPECT_EQ(error.code, ENOENT);
+    auto missing = UhidBrindleDevice::create(loop, {0x05, 0x01}, "pad", "/nonexistent/uhid");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().code, ENOENT);
 
     TempDir dir;
     const auto file = dir.path() / "uhid";
     std::ofstream(file).close();
-    EXPECT_EQ(UhidBrindleDevice::create(loop, {}, "pad", &error, file.c_str()), nullptr);
-    EXPECT_EQ(error.code, EINVAL);
+    auto empty = UhidBrindleDevice::create(loop, {}, "pad", file.c_str());
+    ASSERT_FALSE(empty);
+    EXPECT_EQ(empty.error().code, EINVAL);
     EXPECT_EQ(loop.watchCount(), 0u);
 }
 

@@ -80,9 +80,9 @@ TEST(UsbTransport, WriteCompletionsAreTraced) {
                           "Asynchronous write complete\nWrote (13 bytes) to bulk endpoint\n"));
 
     CapturedStream failed;
-    writeCompleted(failed.file(), kUsbErrorNoDevice, 0);
+    writeCompleted(failed.file(), usbDeviceGone(), 0);
     EXPECT_EQ(failed.text(),
-              "Asynchronous write complete\nerror from asynchronous bulk write (fffffffc)\n");
+              "Asynchronous write complete\nerror from asynchronous bulk write (00000013)\n");
 }
 
 TEST(UsbTransport, EachReadWithDataIsDecodedAndFollowedByOneNewRead) {
@@ -236,7 +236,7 @@ TEST(UsbTransport, PipesOfInterfaceZeroDecideHowOftenTheSequenceGoesOut) {
 TEST(UsbTransport, AControllerWithoutRightsIsReportedWithTheFix) {
     DriverRig rig;
     FakeUsbDeviceConfig device = FakeUsbDeviceConfig::xboxOneController();
-    device.createDeviceInterfaceResult = kUsbErrorAccess;
+    device.createDeviceInterfaceErrno = EACCES;
     rig.launchAndStart(device);
 
     EXPECT_FALSE(rig.controller->hasService());
@@ -250,7 +250,7 @@ TEST(UsbTransport, AControllerWithoutRightsIsReportedWithTheFix) {
 TEST(UsbTransport, InterfacesThatCannotBeListedStopTheStart) {
     DriverRig rig;
     FakeUsbDeviceConfig device = FakeUsbDeviceConfig::xboxOneController();
-    device.createInterfacesResult = kUsbErrorIo;
+    device.createInterfacesErrno = EIO;
     rig.launchAndStart(device);
     EXPECT_EQ(rig.errors.text(), "failed to create enumerator for interfaces\n");
     EXPECT_EQ(rig.bus.outstandingReads(), 0u);
@@ -310,7 +310,7 @@ TEST(UsbTransport, AReportedLengthBeyondTheBufferIsCut) {
     DriverRig rig;
     rig.launchAndStart();
     rig.trace.mark();
-    rig.controller->readCompleted(kUsbSuccess, 1000);
+    rig.controller->readCompleted(success(), 1000);
     EXPECT_THAT(rig.trace.sinceMark(), HasSubstr("UNKNOWN - length: 64\n"));
 }
 

@@ -11,8 +11,8 @@ using namespace enginetest;
 
 TEST(GXAutomaticMappingSwitch, FollowsTheFrontApplicationOnlyWhileSimulating) {
     EngineFixture f;
-    f.engine->addMapping(std::make_shared<GXMapping>("Game"));
-    const auto fallback = f.engine->mappings()[0];
+    f.engine->mappingList().addMapping(std::make_shared<GXMapping>("Game"));
+    const auto fallback = f.engine->mappingList().mappings()[0];
     const RunningApplication game{42, std::nullopt, "Game", std::nullopt, std::nullopt};
     const RunningApplication editor{43, std::nullopt, "Editor", std::nullopt, std::nullopt};
     GXAutomaticMappingSwitch follower(f.engine, f.workspace, f.center);

@@ -25,13 +25,13 @@ namespace garvish::enginetest {
 // A desktop with one screen of a given size and a pointer that stays where it is put.
 class FakeScreen final : public PointerScreen {
 public:
-    std::variant<Point, Error> mouseLocation() override { return pointer; }
-    std::variant<Rect, Error> mainScreenFrame() override {
+    Result<Point> mouseLocation() override { return pointer; }
+    Result<Rect> mainScreenFrame() override {
         if (!screen) return Error::errorWithDomainCodeDescription("test", 1, "no screen");
         return Rect{{0, 0}, *screen};
     }
-    std::variant<Rect, Error> desktopFrame() override { return mainScreenFrame(); }
-    std::variant<std::uint32_t, Error> pressedMouseButtons() override { return std::uint32_t{0}; }
+    Result<Rect> desktopFrame() override { return mainScreenFrame(); }
+    Result<std::uint32_t> pressedMouseButtons() override { return std::uint32_t{0}; }
 
     Point pointer{100, 100};
     std::optional<Size> screen = Size{1920, 1080};
@@ -48,9 +48,10 @@ struct OutputServices {
 // engine directly.
 class CountingHIDSource final : public HIDDeviceSource {
 public:
-    std::optional<Error> open(HIDDeviceSourceListener&) override {
+    Result<void> open(HIDDeviceSourceListener&) override {
         ++opens;
-        return failure;
+        if (failure) return *failure;
+        return success();
     }
     void close() override { ++closes; }
     void startReports(std::uint64_t) override {}
@@ -117,7 +118,7 @@ struct EngineFixture {
             clock = owned.get();
             services.frameClock = std::move(owned);
         } else {
-            services.frameClockError = Error::errorWithDomainCodeDescription("test", 3, "no timer");
+            services.frameClock = Error::errorWithDomainCodeDescription("test", 3, "no timer");
         }
         services.activity = activity;
         services.defaults = defaults;

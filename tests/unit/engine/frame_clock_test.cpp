@@ -13,7 +13,9 @@ using namespace std::chrono_literals;
 
 TEST(TimerFdFrameClock, DeliversFramesOnTheLoopOnlyWhileRunning) {
     EpollRunLoop loop;
-    auto clock = TimerFdFrameClock::create(loop, 240.0);
+    auto created = TimerFdFrameClock::create(loop, 240.0);
+    ASSERT_TRUE(created);
+    std::unique_ptr<TimerFdFrameClock> clock = std::move(*created);
     ASSERT_NE(clock, nullptr);
     int frames = 0;
     clock->setFrameCallback([&] { ++frames; });
@@ -40,7 +42,9 @@ TEST(TimerFdFrameClock, DeliversFramesOnTheLoopOnlyWhileRunning) {
 
 TEST(TimerFdFrameClock, StoppingFromInsideAFrameEndsTheFrames) {
     EpollRunLoop loop;
-    auto clock = TimerFdFrameClock::create(loop, 240.0);
+    auto created = TimerFdFrameClock::create(loop, 240.0);
+    ASSERT_TRUE(created);
+    std::unique_ptr<TimerFdFrameClock> clock = std::move(*created);
     ASSERT_NE(clock, nullptr);
     int frames = 0;
     clock->setFrameCallback([&] {
@@ -58,10 +62,10 @@ TEST(TimerFdFrameClock, ImplausibleRatesFallBackToSixtyHertz) {
     EpollRunLoop loop;
     for (double rate : {0.0, -5.0, double(NAN), double(INFINITY), 1e9}) {
         auto clock = TimerFdFrameClock::create(loop, rate);
-        ASSERT_NE(clock, nullptr);
-        EXPECT_EQ(clock->framesPerSecond(), 60.0) << rate;
+        ASSERT_TRUE(clock);
+        EXPECT_EQ((*clock)->framesPerSecond(), 60.0) << rate;
     }
-    EXPECT_EQ(TimerFdFrameClock::create(loop, 144.0)->framesPerSecond(), 144.0);
+    EXPECT_EQ((*TimerFdFrameClock::create(loop, 144.0))->framesPerSecond(), 144.0);
 }
 
 }  // namespace

@@ -24,15 +24,17 @@ protected:
     void loadList(const Names& names, long long selected = 0) {
         f.defaults->setObjectForKey(kMappingsDefaultsKey, storedList(names));
         f.defaults->setObjectForKey(kSelectedDefaultsKey, selected);
-        f.engine->load();
+        f.engine->mappingList().load();
         recorder.clear();
     }
     Names listNames() const {
         Names names;
-        for (const auto& m : f.engine->mappings()) names.push_back(m->name());
+        for (const auto& m : f.engine->mappingList().mappings()) names.push_back(m->name());
         return names;
     }
-    std::shared_ptr<GXMapping> at(std::size_t i) const { return f.engine->mappings().at(i); }
+    std::shared_ptr<GXMapping> at(std::size_t i) const {
+        return f.engine->mappingList().mappings().at(i);
+    }
     Names storedNames() const {
         Names names;
         for (const auto& m : f.defaults->all()[kMappingsDefaultsKey]) names.push_back(m["name"]);
@@ -40,12 +42,10 @@ protected:
     }
     // The mapping announced by the n-th notification.
     std::shared_ptr<GXMapping> announced(std::size_t n) const {
-        return std::any_cast<std::shared_ptr<GXMapping>>(
-            recorder.notifications().at(n).userInfo.at(kMappingKey));
+        return recorder.notifications().at(n).payloadAs<GXMappingChangedInfo>()->mapping;
     }
     std::uint64_t announcedIndex(std::size_t n) const {
-        return std::any_cast<std::uint64_t>(
-            recorder.notifications().at(n).userInfo.at(kMappingIndexKey));
+        return recorder.notifications().at(n).payloadAs<GXMappingChangedInfo>()->mappingIndex;
     }
 
     EngineFixture f;
@@ -57,10 +57,10 @@ protected:
 };
 
 TEST_F(MappingListTest, WithoutAStoredListTheDefaultMappingStays) {
-    f.engine->load();
+    f.engine->mappingList().load();
     EXPECT_EQ(listNames(), Names{localizedString("(default)")});
     EXPECT_EQ(f.engine->currentMapping(), at(0));
-    EXPECT_EQ(f.engine->manualMapping(), at(0));
+    EXPECT_EQ(f.engine->mappingList().manualMapping(), at(0));
     EXPECT_TRUE(recorder.names().empty());
     EXPECT_EQ(f.defaults->writeCount(), 0);
 
@@ -68,7 +68,7 @@ TEST_F(MappingListTest, WithoutAStoredListTheDefaultMappingStays) {
     for (nlohmann::json bad : {nlohmann::json("x"), nlohmann::json::object(),
                                nlohmann::json::array({1, "two", nullptr})}) {
         f.defaults->setObjectForKey(kMappingsDefaultsKey, bad);
-        f.engine->load();
+        f.engine->mappingList().load();
         EXPECT_EQ(listNames().size(), 1u) << bad;
     }
     EXPECT_TRUE(recorder.names().empty());
@@ -84,34 +84,34 @@ TEST_F(MappingListTest, LoadActivatesTheSelectedMappingOrTheFirst) {
         NotificationRecorder seen(fresh.center);
         fresh.defaults->setObjectForKey(kMappingsDefaultsKey, storedList({"A", "B", "C"}));
         fresh.defaults->setObjectForKey(kSelectedDefaultsKey, c.selected);
-        fresh.engine->load();
-        ASSERT_EQ(fresh.engine->mappings().size(), 3u);
-        EXPECT_EQ(fresh.engine->currentMapping(), fresh.engine->mappings()[c.expected])
+        fresh.engine->mappingList().load();
+        ASSERT_EQ(fresh.engine->mappingList().mappings().size(), 3u);
+        EXPECT_EQ(fresh.engine->currentMapping(),
+                  fresh.engine->mappingList().mappings()[c.expected])
             << c.selected;
-        EXPECT_EQ(fresh.engine->manualMapping(), fresh.engine->currentMapping());
+        EXPECT_EQ(fresh.engine->mappingList().manualMapping(), fresh.engine->currentMapping());
         EXPECT_EQ(seen.names(), changedThenList) << c.selected;
-        EXPECT_EQ(
-            std::any_cast<std::uint64_t>(seen.notifications()[0].userInfo.at(kMappingIndexKey)),
-            c.expected);
+        EXPECT_EQ(seen.notifications()[0].payloadAs<GXMappingChangedInfo>()->mappingIndex,
+                  c.expected);
     }
 }
 
 TEST_F(MappingListTest, RemovalsActivateTheMappingThatTakesThePlace) {
     loadList({"A", "B", "C", "D"}, 2);
-    f.engine->removeMappingAtIndex(2);  // the current one, at 2 of 4
+    f.engine->mappingList().removeMappingAtIndex(2);  // the current one, at 2 of 4
     EXPECT_EQ(f.engine->currentMapping()->name(), "D");
     EXPECT_EQ(recorder.names(), changedThenList);
     EXPECT_EQ(announcedIndex(0), 2u);
     EXPECT_EQ(storedNames(), (Names{"A", "B", "D"}));
 
     recorder.clear();
-    f.engine->removeMappingAtIndex(2);  // the current one, last
+    f.engine->mappingList().removeMappingAtIndex(2);  // the current one, last
     EXPECT_EQ(f.engine->currentMapping()->name(), "B");
     EXPECT_EQ(recorder.names(), changedThenList);
 
-    f.engine->addMapping(std::make_shared<GXMapping>("E"));
+    f.engine->mappingList().addMapping(std::make_shared<GXMapping>("E"));
     recorder.clear();
-    f.engine->removeMappingAtIndex(2);  // after the current one
+    f.engine->mappingList().removeMappingAtIndex(2);  // after the current one
     EXPECT_EQ(f.engine->currentMapping()->name(), "B");
     EXPECT_EQ(recorder.names(), listChanged);
     EXPECT_EQ(listNames(), (Names{"A", "B"}));
@@ -119,52 +119,52 @@ TEST_F(MappingListTest, RemovalsActivateTheMappingThatTakesThePlace) {
 
 TEST_F(MappingListTest, TheLastMappingAndPositionsOutsideTheListCannotBeRemoved) {
     loadList({"Only"});
-    for (std::int64_t index : {0, 1, -1}) f.engine->removeMappingAtIndex(index);
+    for (std::int64_t index : {0, 1, -1}) f.engine->mappingList().removeMappingAtIndex(index);
     EXPECT_EQ(listNames(), Names{"Only"});
     EXPECT_TRUE(recorder.names().empty());
 }
 
 TEST_F(MappingListTest, RenamingAndMergingAnnounceTheCurrentMappingAfterTheList) {
     loadList({"A", "B"}, 1);
-    f.engine->renameMappingTo(at(1), "B2");
+    f.engine->mappingList().renameMappingTo(at(1), "B2");
     EXPECT_EQ(recorder.names(), listThenChanged);
     EXPECT_EQ(announced(1), at(1));
     EXPECT_EQ(storedNames(), (Names{"A", "B2"}));
 
     recorder.clear();
-    f.engine->renameMappingTo(at(0), "A2");  // not current
+    f.engine->mappingList().renameMappingTo(at(0), "A2");  // not current
     EXPECT_EQ(recorder.names(), listChanged);
 
     auto source = std::make_shared<GXMapping>("S");
     source->setOutputForUID(std::make_shared<GXOutputKeyPress>(7), "1:2:1~Button 1");
     recorder.clear();
-    f.engine->mergeMappingIntoMapping(source, at(1));
+    f.engine->mappingList().mergeMappingIntoMapping(source, at(1));
     EXPECT_EQ(recorder.names(), listThenChanged);
     EXPECT_EQ(announcedIndex(1), 1u);
     EXPECT_EQ(at(1)->count(), 1u);
     EXPECT_EQ(listNames().size(), 2u) << "the source is not added";
 
     recorder.clear();
-    f.engine->mergeMappingIntoMapping(source, at(0));
+    f.engine->mappingList().mergeMappingIntoMapping(source, at(0));
     EXPECT_EQ(recorder.names(), listChanged);
 }
 
 TEST_F(MappingListTest, MovingAndInsertingKeepTheCurrentMappingQuietly) {
     loadList({"A", "B", "C"}, 0);
-    f.engine->moveMoveMappingFromIndex(0, 2);
+    f.engine->mappingList().moveMoveMappingFromIndex(0, 2);
     EXPECT_EQ(listNames(), (Names{"B", "C", "A"}));
     EXPECT_EQ(recorder.names(), listChanged);
     EXPECT_EQ(f.engine->currentMapping()->name(), "A");
 
     recorder.clear();
-    f.engine->insertMappingAtIndex(std::make_shared<GXMapping>("N"), 0);
+    f.engine->mappingList().insertMappingAtIndex(std::make_shared<GXMapping>("N"), 0);
     EXPECT_EQ(listNames(), (Names{"N", "B", "C", "A"}));
     EXPECT_EQ(recorder.names(), listChanged);
     EXPECT_EQ(storedNames(), listNames());
 
     recorder.clear();
-    f.engine->moveMoveMappingFromIndex(0, 4);
-    f.engine->insertMappingAtIndex(std::make_shared<GXMapping>("X"), 9);
+    f.engine->mappingList().moveMoveMappingFromIndex(0, 4);
+    f.engine->mappingList().insertMappingAtIndex(std::make_shared<GXMapping>("X"), 9);
     EXPECT_TRUE(recorder.names().empty());
 }
 
@@ -174,7 +174,7 @@ TEST_F(MappingListTest, ActivatingTheCurrentMappingAnnouncesNothing) {
     EXPECT_TRUE(recorder.names().empty());
     f.engine->activateMapping(at(1));
     EXPECT_EQ(recorder.names(), changed);
-    EXPECT_EQ(f.engine->manualMapping(), at(1));
+    EXPECT_EQ(f.engine->mappingList().manualMapping(), at(1));
     recorder.clear();
     f.engine->activateMapping(nullptr);  // the manual mapping, which is current
     EXPECT_TRUE(recorder.names().empty());
@@ -182,12 +182,12 @@ TEST_F(MappingListTest, ActivatingTheCurrentMappingAnnouncesNothing) {
 
 TEST_F(MappingListTest, NamesAreLookedUpExactlyAndTheFirstWins) {
     loadList({"Game", "game", "Game"});
-    EXPECT_EQ(f.engine->mappingForKey("Game"), at(0));
-    EXPECT_EQ(f.engine->mappingForKey("game"), at(1));
-    EXPECT_EQ(f.engine->mappingForKey("GAME"), nullptr);
+    EXPECT_EQ(f.engine->mappingList().mappingForKey("Game"), at(0));
+    EXPECT_EQ(f.engine->mappingList().mappingForKey("game"), at(1));
+    EXPECT_EQ(f.engine->mappingList().mappingForKey("GAME"), nullptr);
     GXMapping stranger("Game");
-    EXPECT_EQ(f.engine->indexOfMapping(&stranger), kMappingNotFound);
-    EXPECT_EQ(f.engine->indexOfMapping(at(2).get()), 2);
+    EXPECT_EQ(f.engine->mappingList().indexOfMapping(&stranger), kMappingNotFound);
+    EXPECT_EQ(f.engine->mappingList().indexOfMapping(at(2).get()), 2);
 }
 
 // --- Automatic choice ---
@@ -203,34 +203,35 @@ RunningApplication game() {
 
 TEST_F(MappingListTest, CandidateOrderDecidesNotListOrder) {
     loadList({"Default", "Game", "org.example.Game", "Game"});
-    f.engine->activateMappingForProcess(game());
+    f.engine->mappingList().activateMappingForProcess(game());
     EXPECT_EQ(f.engine->currentMapping(), at(2)) << "the bundle identifier beats the name";
-    EXPECT_EQ(f.engine->manualMapping(), at(0)) << "automatic choice leaves the manual mapping";
+    EXPECT_EQ(f.engine->mappingList().manualMapping(), at(0))
+        << "automatic choice leaves the manual mapping";
 
     RunningApplication byName = game();
     byName.bundleIdentifier.reset();
-    f.engine->activateMappingForProcess(byName);
+    f.engine->mappingList().activateMappingForProcess(byName);
     EXPECT_EQ(f.engine->currentMapping(), at(1)) << "the earlier of two equal names";
 
     RunningApplication byTitle{7, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
     f.workspace->windows = {{7, "org.example.Game"}};
-    f.engine->activateMappingForProcess(byTitle);
+    f.engine->mappingList().activateMappingForProcess(byTitle);
     EXPECT_EQ(f.engine->currentMapping(), at(2));
 }
 
 TEST_F(MappingListTest, WithoutAFittingMappingTheManualMappingReturnsUnrenamed) {
     loadList({"Mine", "Other"});
-    f.engine->activateMappingForProcess(game());  // already on the manual mapping
+    f.engine->mappingList().activateMappingForProcess(game());  // already on the manual mapping
     EXPECT_TRUE(recorder.names().empty());
 
     f.engine->activateMapping(at(1));
-    f.engine->activateMappingForProcess(
+    f.engine->mappingList().activateMappingForProcess(
         RunningApplication{1, "org.example.Game", std::nullopt, std::nullopt, std::nullopt});
-    ASSERT_EQ(f.engine->mappingForKey("org.example.Game"), nullptr);
+    ASSERT_EQ(f.engine->mappingList().mappingForKey("org.example.Game"), nullptr);
     // A mapping named differently only in letter case is not taken.
-    f.engine->renameMappingTo(at(0), "ORG.EXAMPLE.GAME");
+    f.engine->mappingList().renameMappingTo(at(0), "ORG.EXAMPLE.GAME");
     recorder.clear();
-    f.engine->activateMappingForProcess(game());
+    f.engine->mappingList().activateMappingForProcess(game());
     EXPECT_EQ(f.engine->currentMapping(), at(1));
     EXPECT_EQ(at(1)->name(), "Other");
     EXPECT_TRUE(recorder.names().empty());
@@ -238,23 +239,23 @@ TEST_F(MappingListTest, WithoutAFittingMappingTheManualMappingReturnsUnrenamed) 
 
 TEST_F(MappingListTest, APlaceholderTakesTheNameOfTheFirstUnmappedApplication) {
     loadList({"Default", "@APPLICATION"}, 0);
-    f.engine->activateMappingForProcess(game());
+    f.engine->mappingList().activateMappingForProcess(game());
     EXPECT_EQ(at(1)->name(), "@APPLICATION") << "it serves only while it is the manual mapping";
     EXPECT_EQ(at(0)->name(), "Default");
 
     f.engine->activateMapping(at(1));
     recorder.clear();
-    f.engine->activateMappingForProcess(game());
+    f.engine->mappingList().activateMappingForProcess(game());
     EXPECT_EQ(at(1)->name(), "Game");
     EXPECT_EQ(storedNames(), (Names{"Default", "Game"}));
     EXPECT_EQ(recorder.names(), listThenChanged);
-    EXPECT_EQ(f.engine->manualMapping(), at(1));
+    EXPECT_EQ(f.engine->mappingList().manualMapping(), at(1));
 
     // From now on it is the fallback for others under its new name, which stays.
     f.engine->activateMapping(at(0));
     f.engine->activateMapping(at(1));
     RunningApplication other{9, "org.example.Other", "Other", std::nullopt, std::nullopt};
-    f.engine->activateMappingForProcess(other);
+    f.engine->mappingList().activateMappingForProcess(other);
     EXPECT_EQ(at(1)->name(), "Game");
     EXPECT_EQ(f.engine->currentMapping(), at(1));
 }

@@ -5,6 +5,7 @@
 #include "mapping/output_engine.h"
 #include "mapping/output_mouse_move.h"
 #include "mapping/output_mouse_scroll.h"
+#include "unit/mapping/output_test_context.h"
 
 namespace garvish {
 namespace {
@@ -12,13 +13,6 @@ namespace {
 using namespace enginetest;
 
 // The engine as the outputs see it: only the shared pointer position.
-class PointerOnlyEngine final : public GXOutputEngine {
-public:
-    Point mouseLoc() const override { return location; }
-    void setMouseLoc(Point to) override { location = to; }
-    void activateMapping(const std::shared_ptr<GXMapping>&) override {}
-    Point location{100, 100};
-};
 
 class MouseMoveTest : public testing::Test {
 protected:
@@ -199,12 +193,14 @@ TEST(MouseScroll, WheelValues) {
 
 TEST(MouseScroll, LineModeScrollsOneLinePerPressOnly) {
     OutputServices out;
+    PointerOnlyEngine engine;
     GXOutputMouseScroll scroll(-1, 5, false);
     EXPECT_FALSE(scroll.isContinuous());
     scroll.setMagnitude(1);
-    scroll.setRunning(true);
-    scroll.setRunning(false);
-    EXPECT_EQ(out.poster->eventsOf<ScrollWheelEvent>(), (std::vector<ScrollWheelEvent>{{ScrollUnit::Line, -1, 0}}));
+    scroll.setRunning(true, engine);
+    scroll.setRunning(false, engine);
+    EXPECT_EQ(out.poster->eventsOf<ScrollWheelEvent>(),
+              (std::vector<ScrollWheelEvent>{{ScrollUnit::Line, -1, 0}}));
 }
 
 TEST(MouseScroll, SmoothModeScrollsPixelsEveryFrameOnly) {
@@ -212,14 +208,15 @@ TEST(MouseScroll, SmoothModeScrollsPixelsEveryFrameOnly) {
     PointerOnlyEngine engine;
     GXOutputMouseScroll scroll(2, 10, true);
     scroll.setMagnitude(0.75f);
-    scroll.setRunning(true);
+    scroll.setRunning(true, engine);
     EXPECT_TRUE(out.poster->events().empty()) << "a smooth scroll does nothing on the press";
     EXPECT_TRUE(scroll.update(engine));
     EXPECT_TRUE(scroll.update(engine));
     scroll.setMagnitude(0.04f);
     EXPECT_FALSE(scroll.update(engine));
     const ScrollWheelEvent pixels{ScrollUnit::Pixel, 0, 7};
-    EXPECT_EQ(out.poster->eventsOf<ScrollWheelEvent>(), (std::vector<ScrollWheelEvent>{pixels, pixels}));
+    EXPECT_EQ(out.poster->eventsOf<ScrollWheelEvent>(),
+              (std::vector<ScrollWheelEvent>{pixels, pixels}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "engine/gx_input_controller.h"
 #include "engine_test_support.h"
+#include "unit/mapping/output_test_context.h"
 
 namespace garvish {
 namespace {
@@ -38,7 +39,8 @@ TEST(GXOutputMapping, AnUnresolvedNameIsKeptAndAMadeSwitchWithoutTargetIsDropped
     GXOutputMapping unresolved;
     unresolved.setMappingName("Nowhere");
     unresolved.postLoadProcess({std::make_shared<GXMapping>("Elsewhere")});
-    unresolved.trigger();  // does nothing
+    PointerOnlyEngine engine;
+    unresolved.trigger(engine);  // does nothing
     EXPECT_EQ(*unresolved.serialize(), (nlohmann::json{{"type", "mapping"}, {"name", "Nowhere"}}));
 
     GXOutputMapping made;
@@ -64,7 +66,7 @@ protected:
                 {{"name", name}, {"entries", {{uid, {{"type", "mapping"}, {"name", target}}}}}});
         }
         f.defaults->setObjectForKey(kMappingsDefaultsKey, list);
-        f.engine->load();
+        f.engine->mappingList().load();
         f.simulate();
         pad = f.attach();
     }
@@ -85,11 +87,11 @@ protected:
 TEST_F(MappingSwitchTest, TwoMappingsSwitchingToEachOtherAlternate) {
     EXPECT_EQ(f.engine->currentMapping()->name(), "A");
     EXPECT_EQ(pressAndRelease(4), (std::vector<std::string>{"B", "A", "B", "A"}));
-    EXPECT_EQ(f.engine->manualMapping(), f.engine->currentMapping());
+    EXPECT_EQ(f.engine->mappingList().manualMapping(), f.engine->currentMapping());
 }
 
 TEST_F(MappingSwitchTest, SwitchingToTheCurrentMappingChangesNothing) {
-    auto a = f.engine->mappings()[0];
+    auto a = f.engine->mappingList().mappings()[0];
     auto toSelf = std::make_shared<GXOutputMapping>();
     toSelf->setMapping(a);
     a->setOutputForUID(toSelf, uid);

@@ -15,7 +15,7 @@ using namespace enginetest;
 class ReleasedOutputsTest : public testing::Test {
 protected:
     ReleasedOutputsTest() {
-        f.engine->addMapping(std::make_shared<GXMapping>("Other"));
+        f.engine->mappingList().addMapping(std::make_shared<GXMapping>("Other"));
         f.simulate();
         pad = f.attach();
         key = f.bind(std::string(kPadUID) + "~Button 1", std::make_shared<GXOutputKeyPress>(12));
@@ -25,12 +25,14 @@ protected:
         f.send(pad, kAxisX, 255);
     }
     void expectReleased() {
-        EXPECT_EQ(f.outputs.poster->eventsOf<KeyboardEvent>(), (std::vector<KeyboardEvent>{{12, true}, {12, false}}));
+        EXPECT_EQ(f.outputs.poster->eventsOf<KeyboardEvent>(),
+                  (std::vector<KeyboardEvent>{{12, true}, {12, false}}));
         EXPECT_FALSE(key->running());
         EXPECT_FALSE(mover->running());
         const auto moves = f.outputs.poster->eventsOf<MouseEvent>().size();
         f.clock->tick();
-        EXPECT_EQ(f.outputs.poster->eventsOf<MouseEvent>().size(), moves) << "the pointer must not move on";
+        EXPECT_EQ(f.outputs.poster->eventsOf<MouseEvent>().size(), moves)
+            << "the pointer must not move on";
         EXPECT_TRUE(f.engine->continousOutputs().empty());
     }
     EngineFixture f;
@@ -45,7 +47,7 @@ TEST_F(ReleasedOutputsTest, WhenTheCurrentMappingChanges) {
         f.center.addObserver(kMappingChangedNotification, nullptr, [&](const Notification&) {
             seenAtAnnouncement.push_back(key->running() ? "held" : "released");
         });
-    f.engine->activateMapping(f.engine->mappings()[1]);
+    f.engine->activateMapping(f.engine->mappingList().mappings()[1]);
     expectReleased();
     EXPECT_EQ(seenAtAnnouncement, std::vector<std::string>{"released"});
     f.send(pad, kButton1, 0);  // the release of the button finds nothing more to do
@@ -53,7 +55,7 @@ TEST_F(ReleasedOutputsTest, WhenTheCurrentMappingChanges) {
 }
 
 TEST_F(ReleasedOutputsTest, WhenTheCurrentMappingIsRemoved) {
-    f.engine->removeMappingAtIndex(0);
+    f.engine->mappingList().removeMappingAtIndex(0);
     expectReleased();
 }
 
@@ -65,7 +67,8 @@ TEST_F(ReleasedOutputsTest, WhenItsDeviceGoesAway) {
 TEST_F(ReleasedOutputsTest, WhenTheHIDManagerStops) {
     f.engine->setSimulatingEvents(false);
     ASSERT_FALSE(f.engine->HIDManager().running());
-    EXPECT_EQ(f.outputs.poster->eventsOf<KeyboardEvent>(), (std::vector<KeyboardEvent>{{12, true}, {12, false}}));
+    EXPECT_EQ(f.outputs.poster->eventsOf<KeyboardEvent>(),
+              (std::vector<KeyboardEvent>{{12, true}, {12, false}}));
     EXPECT_FALSE(f.clock->isRunning());
     EXPECT_FALSE(mover->running());
     EXPECT_EQ(mover->magnitude(), 0.0f);
@@ -81,14 +84,15 @@ TEST_F(ReleasedOutputsTest, WhenTheApplicationComesToTheFront) {
 
 TEST_F(ReleasedOutputsTest, WhenTheEngineGoesAway) {
     f.engine.reset();
-    EXPECT_EQ(f.outputs.poster->eventsOf<KeyboardEvent>(), (std::vector<KeyboardEvent>{{12, true}, {12, false}}));
+    EXPECT_EQ(f.outputs.poster->eventsOf<KeyboardEvent>(),
+              (std::vector<KeyboardEvent>{{12, true}, {12, false}}));
     EXPECT_FALSE(mover->running());
 }
 
 TEST_F(ReleasedOutputsTest, NotWhenAnotherDeviceGoesAwayOrTheMappingIsRenamed) {
     const HIDDeviceRef second = f.attach();
     f.engine->HIDManagerDeviceRemoved(f.engine->HIDManager(), second);
-    f.engine->renameMappingTo(f.engine->currentMapping(), "Renamed");
+    f.engine->mappingList().renameMappingTo(f.engine->currentMapping(), "Renamed");
     EXPECT_TRUE(key->running());
     EXPECT_EQ(f.outputs.poster->eventsOf<KeyboardEvent>().size(), 1u);
 }

@@ -28,10 +28,10 @@ TEST(JsonFileUserDefaults, KeepsValuesAcrossInstancesAndCreatesTheFolder) {
     const fs::path file = dir.path() / "garvish" / "defaults.json";
     {
         JsonFileUserDefaults defaults(file);
-        EXPECT_FALSE(defaults.setObjectForKey("vendorID", "0x045e"));
-        EXPECT_FALSE(defaults.setObjectForKey("invertLeftY", true));
-        EXPECT_FALSE(
-            defaults.setObjectForKey("mappings", nlohmann::json::array({{{"name", "A"}}})));
+        EXPECT_FALSE(defaults.setObjectForKey("vendorID", "0x045e").errorIfAny());
+        EXPECT_FALSE(defaults.setObjectForKey("invertLeftY", true).errorIfAny());
+        EXPECT_FALSE(defaults.setObjectForKey("mappings", nlohmann::json::array({{{"name", "A"}}}))
+                         .errorIfAny());
     }
     JsonFileUserDefaults again(file);
     EXPECT_EQ(again.stringForKey("vendorID"), "0x045e");
@@ -56,7 +56,7 @@ TEST(JsonFileUserDefaults, GarbageIsMovedAsideLoggedAndNeverOverwritten) {
         EXPECT_TRUE(log->contains("cannot be parsed"));
         EXPECT_FALSE(defaults.objectForKey("anything"));
 
-        EXPECT_FALSE(defaults.setObjectForKey("selected", 2));
+        EXPECT_FALSE(defaults.setObjectForKey("selected", 2).errorIfAny());
         EXPECT_EQ(slurp(*defaults.movedAsideTo()), garbage);  // the old bytes stay
         EXPECT_EQ(JsonFileUserDefaults(file).integerForKey("selected"), 2);
     }
@@ -70,7 +70,7 @@ TEST(JsonFileUserDefaults, UnwritableFolderReportsTheErrorAndKeepsTheValueInMemo
     auto log = std::make_shared<RecordingLogSink>();
     ScopedLogSink scoped(log);
     JsonFileUserDefaults defaults(blocker / "defaults.json");
-    auto error = defaults.setObjectForKey("selected", 1);
+    auto error = defaults.setObjectForKey("selected", 1).errorIfAny();
     ASSERT_TRUE(error);
     EXPECT_FALSE(error->localizedDescription.empty());
     EXPECT_EQ(defaults.integerForKey("selected"), 1);
@@ -82,10 +82,10 @@ TEST(JsonFileUserDefaults, TextThatIsNotUTF8IsRefusedAndTheFileStaysAsItWas) {
     TempDir dir;
     const fs::path file = dir.path() / "defaults.json";
     JsonFileUserDefaults defaults(file);
-    ASSERT_FALSE(defaults.setObjectForKey("name", "Good"));
+    ASSERT_FALSE(defaults.setObjectForKey("name", "Good").errorIfAny());
     const std::string before = slurp(file);
 
-    const auto error = defaults.setObjectForKey("name", "Caf\xE9");
+    const auto error = defaults.setObjectForKey("name", "Caf\xE9").errorIfAny();
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->code, EILSEQ);
     EXPECT_EQ(slurp(file), before);
@@ -121,7 +121,7 @@ TEST(JsonFileUserDefaults, SettingsNestedTooDeeplyAreMovedAsideWhole) {
         EXPECT_EQ(slurp(*defaults.movedAsideTo()), text) << depth;  // the mappings are kept
         EXPECT_TRUE(log->contains("nested deeper than 64 levels")) << depth;
         EXPECT_FALSE(defaults.objectForKey("mappings"));
-        EXPECT_FALSE(defaults.setObjectForKey("selected", 1));
+        EXPECT_FALSE(defaults.setObjectForKey("selected", 1).errorIfAny());
         EXPECT_LT(fs::file_size(file), 64u);
     }
 }
@@ -138,7 +138,7 @@ TEST(JsonFileUserDefaults, SettingsAtTheDepthLimitAreKeptAndRewrittenAtTheirOwnS
         { std::ofstream(file) << text; }
         JsonFileUserDefaults defaults(file);
         ASSERT_FALSE(defaults.movedAsideTo());
-        ASSERT_FALSE(defaults.setObjectForKey("selected", 1));
+        ASSERT_FALSE(defaults.setObjectForKey("selected", 1).errorIfAny());
         EXPECT_LE(fs::file_size(file), text.size() + 64);
         EXPECT_EQ(nlohmann::json::parse(slurp(file))["junk"], nlohmann::json::parse(text)["junk"]);
     }
@@ -148,11 +148,11 @@ TEST(JsonFileUserDefaults, ValuesNestedTooDeeplyAreNotWrittenAndTheFileStays) {
     TempDir dir;
     const fs::path file = dir.path() / "defaults.json";
     JsonFileUserDefaults defaults(file);
-    ASSERT_FALSE(defaults.setObjectForKey("selected", 1));
+    ASSERT_FALSE(defaults.setObjectForKey("selected", 1).errorIfAny());
     const std::string before = slurp(file);
     nlohmann::json deep = nlohmann::json::array();
     for (std::size_t i = 0; i < kMaxJsonDepth; ++i) deep = nlohmann::json::array({deep});
-    const auto error = defaults.setObjectForKey("deep", deep);
+    const auto error = defaults.setObjectForKey("deep", deep).errorIfAny();
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->code, EINVAL);
     EXPECT_EQ(slurp(file), before);
@@ -184,8 +184,8 @@ TEST(JsonFileUserDefaults, AFileThatCannotBeReadIsNeverReplacedAndThatIsSaidOnce
         JsonFileUserDefaults defaults(file);
         EXPECT_FALSE(defaults.savesChanges()) << c.name;
         EXPECT_FALSE(defaults.movedAsideTo()) << c.name;
-        EXPECT_TRUE(defaults.setObjectForKey("selected", 1).has_value()) << c.name;
-        EXPECT_TRUE(defaults.setObjectForKey("selected", 2).has_value()) << c.name;
+        EXPECT_TRUE(defaults.setObjectForKey("selected", 1).errorIfAny().has_value()) << c.name;
+        EXPECT_TRUE(defaults.setObjectForKey("selected", 2).errorIfAny().has_value()) << c.name;
         EXPECT_EQ(defaults.integerForKey("selected"), 2) << c.name;  // kept in memory
         EXPECT_EQ(fs::symlink_status(file).type(), typeBefore) << c.name;
         EXPECT_EQ(countLogLines(*log, "Cannot read the settings"), 1u) << c.name;
@@ -199,7 +199,7 @@ TEST(JsonFileUserDefaults, AMissingFileIsAFirstStartAndIsCreated) {
     const fs::path file = dir.path() / "defaults.json";
     JsonFileUserDefaults defaults(file);
     EXPECT_TRUE(defaults.savesChanges());
-    EXPECT_FALSE(defaults.setObjectForKey("selected", 1));
+    EXPECT_FALSE(defaults.setObjectForKey("selected", 1).errorIfAny());
     EXPECT_EQ(JsonFileUserDefaults(file).integerForKey("selected"), 1);
 }
 
@@ -217,7 +217,7 @@ TEST(JsonFileUserDefaults, ALinkedFileIsUpdatedWhereTheLinkPoints) {
 
         JsonFileUserDefaults defaults(link);
         EXPECT_TRUE(defaults.savesChanges());
-        ASSERT_FALSE(defaults.setObjectForKey("selected", 3));
+        ASSERT_FALSE(defaults.setObjectForKey("selected", 3).errorIfAny());
         EXPECT_TRUE(fs::is_symlink(link)) << targetExists;
         const auto saved = nlohmann::json::parse(slurp(target));
         EXPECT_EQ(saved["selected"], 3) << targetExists;
@@ -238,7 +238,7 @@ TEST(JsonFileUserDefaults, AnUnparsableLinkedFileIsMovedAsideBesideItsTarget) {
     ASSERT_TRUE(defaults.movedAsideTo());
     EXPECT_EQ(defaults.movedAsideTo()->parent_path(), target.parent_path());
     EXPECT_EQ(slurp(*defaults.movedAsideTo()), "{broken");
-    ASSERT_FALSE(defaults.setObjectForKey("selected", 1));
+    ASSERT_FALSE(defaults.setObjectForKey("selected", 1).errorIfAny());
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(nlohmann::json::parse(slurp(target))["selected"], 1);
 }

@@ -235,7 +235,7 @@ TEST(GXHIDManagerMatching, KeysMustAllMatchAndUsagesMatchAnyApplicationCollectio
                            0x05, 0x01, 0x09, 0x05, 0xA1, 0x01, 0xC0};  // game pad
     HIDDeviceProperties p;
     p.vendorId = 0x45E;
-    auto device = makeHIDDevice(p, twoApps).device;
+    auto device = *makeHIDDevice(p, twoApps);
     ASSERT_TRUE(device);
     EXPECT_TRUE(GXHIDManager::deviceMatchesCriteria(*device, kControllers));
     EXPECT_TRUE(GXHIDManager::deviceMatchesCriteria(*device, {{{"VendorID", 0x45E}}}));

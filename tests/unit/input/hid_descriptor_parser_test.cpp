@@ -9,7 +9,17 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-HIDDescriptorParseResult parse(const Bytes& bytes) { return parseHIDReportDescriptor(bytes); }
+// The parse of `bytes`, its descriptor empty when it failed.
+struct Parsed {
+    HIDParsedDescriptor descriptor;
+    std::optional<Error> error;
+    bool ok() const { return !error; }
+};
+Parsed parse(const Bytes& bytes) {
+    auto result = parseHIDReportDescriptor(bytes);
+    if (!result) return {{}, result.error()};
+    return {std::move(*result), std::nullopt};
+}
 
 // The elements of `bytes` that are not collections.
 std::vector<HIDElement> fields(const Bytes& bytes) {

@@ -15,7 +15,7 @@ struct Cut {
     HIDParsedDescriptor descriptor;
     HIDReportCutter cutter;
     explicit Cut(const Bytes& bytes)
-        : descriptor(parseHIDReportDescriptor(bytes).descriptor),
+        : descriptor(*parseHIDReportDescriptor(bytes)),
           cutter(descriptor.elements, descriptor.usesReportIds) {}
 
     // (usage, value) of each change of `report`.

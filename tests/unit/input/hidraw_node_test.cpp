@@ -41,10 +41,9 @@ TEST(HidSysfs, WithoutADescriptorThereIsNothing) {
 
 TEST(HidrawNode, MissingNodeIsAnErrorNamingIt) {
     const auto result = openHidrawNode("/nonexistent/hidraw9");
-    EXPECT_EQ(result.fd, -1);
-    ASSERT_TRUE(result.error);
-    EXPECT_EQ(result.error->code, ENOENT);
-    EXPECT_NE(result.error->localizedDescription.find("/nonexistent/hidraw9"), std::string::npos);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().code, ENOENT);
+    EXPECT_NE(result.error().localizedDescription.find("/nonexistent/hidraw9"), std::string::npos);
 }
 
 TEST(HidrawNode, OtherFilesAreRefusedAndClosed) {
@@ -52,9 +51,8 @@ TEST(HidrawNode, OtherFilesAreRefusedAndClosed) {
     writeFile(dir.path() / "plain", "not a device");
     const int before = ::open("/dev/null", O_RDONLY);
     const auto result = openHidrawNode((dir.path() / "plain").string());
-    EXPECT_EQ(result.fd, -1);
-    ASSERT_TRUE(result.error);
-    EXPECT_EQ(result.error->code, ENOTTY);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().code, ENOTTY);
     // The failed node's descriptor was closed: the next one opened gets the same number.
     const int after = ::open("/dev/null", O_RDONLY);
     EXPECT_EQ(after, before + 1);
@@ -70,8 +68,8 @@ TEST(HidrawDeviceSource, CloseUnwatchesEverything) {
         void hidDeviceDetached(std::uint64_t) override {}
         void hidInputReport(std::uint64_t, std::span<const std::uint8_t>) override {}
     } listener;
-    if (auto error = source.open(listener))
-        GTEST_SKIP() << "no udev here: " << error->localizedDescription;
+    if (const auto opened = source.open(listener); !opened)
+        GTEST_SKIP() << "no udev here: " << opened.error().localizedDescription;
     EXPECT_EQ(loop.watchCount(), 1u);  // the udev monitor
     source.close();
     EXPECT_EQ(loop.watchCount(), 0u);

@@ -15,11 +15,11 @@ namespace garvish::testing {
 // The bytes of an annotated descriptor fixture in tests/fixtures/hid/.
 inline std::vector<std::uint8_t> fixtureDescriptor(const std::string& name) {
     const std::string path = std::string(GARVISH_FIXTURES_DIR) + "/hid/" + name + ".hex.txt";
-    return parseHexText(readWholeFile(path, 1 << 20).bytes).bytes;
+    return parseHexText(readWholeFile(path, 1 << 20).valueOr({})).valueOr({});
 }
 
 inline std::string fixtureText(const std::string& file) {
-    return readWholeFile(std::string(GARVISH_FIXTURES_DIR) + "/hid/" + file, 1 << 20).bytes;
+    return readWholeFile(std::string(GARVISH_FIXTURES_DIR) + "/hid/" + file, 1 << 20).valueOr({});
 }
 
 // A device built from `descriptor`; null when the descriptor is invalid.
@@ -30,7 +30,7 @@ inline HIDDeviceRef deviceFrom(const std::vector<std::uint8_t>& descriptor,
     properties.product = std::move(product);
     properties.vendorId = vendor;
     properties.productId = productId;
-    return makeHIDDevice(properties, descriptor).device;
+    return makeHIDDevice(properties, descriptor).valueOr(nullptr);
 }
 
 }  // namespace garvish::testing

@@ -21,8 +21,8 @@ protected:
         HIDDeviceProperties properties;
         properties.product = "XBox One Controller";
         auto built = makeHIDDevice(properties, pad.descriptor());
-        ASSERT_FALSE(built.error) << built.error->localizedDescription;
-        hid = built.device;
+        ASSERT_TRUE(built) << built.error().localizedDescription;
+        hid = *built;
         tree = GXDevice::create(hid);
     }
 

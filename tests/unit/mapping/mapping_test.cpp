@@ -35,6 +35,20 @@ std::string readFile(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Reads a mapping file or data, keeping the reason of a failure in `error` for the
+// assertions to look at.
+std::shared_ptr<GXMapping> keepError(Result<std::shared_ptr<GXMapping>> read,
+                                     std::optional<Error>& error) {
+    error = read.errorIfAny();
+    return read.valueOr(nullptr);
+}
+std::shared_ptr<GXMapping> readMapping(const fs::path& path, std::optional<Error>& error) {
+    return keepError(GXMapping::mappingWithContentsOfURL(path), error);
+}
+std::shared_ptr<GXMapping> readMappingData(std::string_view data, std::optional<Error>& error) {
+    return keepError(GXMapping::mappingWithData(data), error);
+}
+
 TEST(MappingCreation, IsNamedByTheLocalizedUntitledUnlessGivenAStringName) {
     EXPECT_EQ(GXMapping().name(), "Untitled");
     EXPECT_EQ(GXMapping::initWithName(json("Racing"))->name(), "Racing");
@@ -193,14 +207,14 @@ TEST(MappingFiles, WriteAndReadBackTheSameNameAndEqualOutputs) {
     mapping.setOutputForUID(std::make_shared<GXOutputMouseButton>(1), "1118:721:1~Hat Switch 1~Up");
     mapping.setOutputForUID(key(GXOutputKeyPress::kNoKey), "1118:721:1~Button 9");
     const fs::path file = dir.path() / "Racing.garvish";
-    ASSERT_EQ(mapping.writeToURL(file), std::nullopt);
+    ASSERT_EQ(mapping.writeToURL(file).errorIfAny(), std::nullopt);
 
     // Pretty-printed: one member per line.
     const std::string text = readFile(file);
     EXPECT_NE(text.find("\n    \"entries\": {\n"), std::string::npos) << text;
 
     std::optional<Error> error;
-    const auto read = GXMapping::mappingWithContentsOfURL(file, error);
+    const auto read = readMapping(file, error);
     ASSERT_NE(read, nullptr) << error->localizedDescription;
     EXPECT_EQ(error, std::nullopt);
     EXPECT_EQ(read->name(), "Racing ✓");
@@ -211,7 +225,7 @@ TEST(MappingFiles, WriteAndReadBackTheSameNameAndEqualOutputs) {
 
 TEST(MappingFiles, ReadTheFixtureOfTheExample) {
     std::optional<Error> error;
-    const auto mapping = GXMapping::mappingWithContentsOfURL(kFixtures / "racing.garvish", error);
+    const auto mapping = readMapping(kFixtures / "racing.garvish", error);
     ASSERT_NE(mapping, nullptr);
     EXPECT_EQ(mapping->name(), "Racing");
     EXPECT_TRUE(mapping->outputForUID("1118:721:1~Button 1")->isEqual(GXOutputKeyPress(49)));
@@ -220,17 +234,15 @@ TEST(MappingFiles, ReadTheFixtureOfTheExample) {
 
 TEST(MappingFiles, DropEntriesThatNameNoKindOrDoNotFitAndKeepTheRest) {
     std::optional<Error> error;
-    const auto mapping =
-        GXMapping::mappingWithContentsOfURL(kFixtures / "unknown-kind.garvish", error);
+    const auto mapping = readMapping(kFixtures / "unknown-kind.garvish", error);
     ASSERT_NE(mapping, nullptr);
     EXPECT_EQ(mapping->count(), 1u);
     EXPECT_TRUE(mapping->outputForUID("1:2:1~Button 1")->isEqual(GXOutputKeyPress(12)));
 
     // Asked, the reader says what it left out and why.
     std::vector<DroppedMappingEntry> dropped;
-    ASSERT_NE(
-        GXMapping::mappingWithContentsOfURL(kFixtures / "unknown-kind.garvish", error, &dropped),
-        nullptr);
+    ASSERT_TRUE(
+        GXMapping::mappingWithContentsOfURL(kFixtures / "unknown-kind.garvish", &dropped).ok());
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"1:2:1~Button 2", "no output has the type \"teleport\""},
         {"1:2:1~Button 3", "the output has no \"type\" text"},
@@ -247,8 +259,7 @@ TEST(MappingFiles, DropEntriesThatNameNoKindOrDoNotFitAndKeepTheRest) {
     }
     EXPECT_EQ(dropped[4].form["key"], 70000);
 
-    const auto extra =
-        GXMapping::mappingWithContentsOfURL(kFixtures / "extra-members.garvish", error);
+    const auto extra = readMapping(kFixtures / "extra-members.garvish", error);
     ASSERT_NE(extra, nullptr);
     EXPECT_EQ(extra->name(), "Extra");
 }
@@ -274,8 +285,7 @@ TEST(MappingFiles, ThatAreNotMappingsGiveTheInvalidMappingFileOrTheParsersError)
     };
     for (const auto& c : cases) {
         std::optional<Error> error;
-        EXPECT_EQ(GXMapping::mappingWithContentsOfURL(kFixtures / c.file, error), nullptr)
-            << c.file;
+        EXPECT_EQ(readMapping(kFixtures / c.file, error), nullptr) << c.file;
         ASSERT_TRUE(error.has_value()) << c.file;
         EXPECT_EQ(error->domain, c.domain) << c.file;
         if (c.code) {
@@ -292,7 +302,7 @@ TEST(MappingFiles, ThatAreNotMappingsGiveTheInvalidMappingFileOrTheParsersError)
 
 TEST(MappingFiles, ParserErrorsSayWhere) {
     std::optional<Error> error;
-    GXMapping::mappingWithContentsOfURL(kFixtures / "truncated.garvish", error);
+    readMapping(kFixtures / "truncated.garvish", error);
     ASSERT_TRUE(error.has_value());
     // The file breaks off in a string at the end of its first line.
     EXPECT_NE(error->localizedDescription.find("line 2, column 0"), std::string::npos)
@@ -301,7 +311,7 @@ TEST(MappingFiles, ParserErrorsSayWhere) {
 
 TEST(MappingFiles, ParserErrorsShowBytesThatAreNotUTF8AsHexSoTheDescriptionIsText) {
     std::optional<Error> error;
-    GXMapping::mappingWithContentsOfURL(kFixtures / "latin1-name.garvish", error);
+    readMapping(kFixtures / "latin1-name.garvish", error);
     ASSERT_TRUE(error.has_value());
     EXPECT_NE(error->localizedDescription.find("\"Caf<E9>\""), std::string::npos)
         << error->localizedDescription;
@@ -325,7 +335,7 @@ TEST(MappingFiles, ThatAreHugeOrDeeplyNestedAreRefusedWithAnError) {
     }
     for (const auto& file : {huge, deep}) {
         std::optional<Error> error;
-        EXPECT_EQ(GXMapping::mappingWithContentsOfURL(file, error), nullptr) << file;
+        EXPECT_EQ(readMapping(file, error), nullptr) << file;
         ASSERT_TRUE(error.has_value()) << file;
         EXPECT_NE(error->domain, "Garvish") << file;
     }
@@ -338,9 +348,9 @@ TEST(MappingData, NestingIsAllowedUpToTheLimitAndNotOneLevelMore) {
                std::string(arrays, ']') + "}}";
     };
     std::optional<Error> error;
-    EXPECT_NE(GXMapping::mappingWithData(nested(kMaxMappingFileDepth - 2), error), nullptr);
+    EXPECT_NE(readMappingData(nested(kMaxMappingFileDepth - 2), error), nullptr);
     EXPECT_FALSE(error.has_value());
-    EXPECT_EQ(GXMapping::mappingWithData(nested(kMaxMappingFileDepth - 1), error), nullptr);
+    EXPECT_EQ(readMappingData(nested(kMaxMappingFileDepth - 1), error), nullptr);
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->domain, kMappingFileJSONErrorDomain);
     EXPECT_EQ(error->localizedDescription, "JSON text is nested deeper than 64 levels");
@@ -348,12 +358,12 @@ TEST(MappingData, NestingIsAllowedUpToTheLimitAndNotOneLevelMore) {
 
 TEST(MappingData, IsReadLikeAFileAndRefusedBeyondTheSizeLimit) {
     std::optional<Error> error;
-    const auto mapping = GXMapping::mappingWithData(readFile(kFixtures / "racing.garvish"), error);
+    const auto mapping = readMappingData(readFile(kFixtures / "racing.garvish"), error);
     ASSERT_NE(mapping, nullptr);
     EXPECT_EQ(mapping->name(), "Racing");
 
     const std::string tooLarge(kMaxMappingFileBytes + 1, ' ');
-    EXPECT_EQ(GXMapping::mappingWithData(tooLarge, error), nullptr);
+    EXPECT_EQ(readMappingData(tooLarge, error), nullptr);
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->code, EFBIG);
 }
@@ -361,7 +371,7 @@ TEST(MappingData, IsReadLikeAFileAndRefusedBeyondTheSizeLimit) {
 TEST(MappingFiles, AFolderIsNotAMappingFile) {
     TempDir dir;
     std::optional<Error> error;
-    EXPECT_EQ(GXMapping::mappingWithContentsOfURL(dir.path(), error), nullptr);
+    EXPECT_EQ(readMapping(dir.path(), error), nullptr);
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->domain, kPosixErrorDomain);
 }
@@ -369,10 +379,10 @@ TEST(MappingFiles, AFolderIsNotAMappingFile) {
 TEST(MappingFiles, AFailedWriteReportsTheErrorAndLeavesNothingHalfWritten) {
     TempDir dir;
     const fs::path plainFile = dir.path() / "plain";
-    ASSERT_EQ(writeFileAtomically(plainFile, "old"), std::nullopt);
+    ASSERT_EQ(writeFileAtomically(plainFile, "old").errorIfAny(), std::nullopt);
     const fs::path folderInTheWay = dir.path() / "taken.garvish";
     fs::create_directory(folderInTheWay);
-    ASSERT_EQ(writeFileAtomically(folderInTheWay / "inside", "kept"), std::nullopt);
+    ASSERT_EQ(writeFileAtomically(folderInTheWay / "inside", "kept").errorIfAny(), std::nullopt);
 
     GXMapping mapping("M");
     mapping.setOutputForUID(key(1), "a");
@@ -382,7 +392,7 @@ TEST(MappingFiles, AFailedWriteReportsTheErrorAndLeavesNothingHalfWritten) {
         folderInTheWay,                               // a folder where the file should be
     };
     for (const auto& target : unwritable) {
-        const auto error = mapping.writeToURL(target);
+        const auto error = mapping.writeToURL(target).errorIfAny();
         ASSERT_TRUE(error.has_value()) << target;
         EXPECT_EQ(error->domain, kPosixErrorDomain) << target;
     }
@@ -399,9 +409,9 @@ TEST(MappingFiles, AFolderWithoutWritePermissionKeepsTheOldFile) {
     if (geteuid() == 0) GTEST_SKIP() << "permissions do not hold back root";
     TempDir dir;
     const fs::path file = dir.path() / "m.garvish";
-    ASSERT_EQ(writeFileAtomically(file, "old"), std::nullopt);
+    ASSERT_EQ(writeFileAtomically(file, "old").errorIfAny(), std::nullopt);
     fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
-    const auto error = GXMapping("M").writeToURL(file);
+    const auto error = GXMapping("M").writeToURL(file).errorIfAny();
     fs::permissions(dir.path(), fs::perms::owner_all);
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->code, EACCES);
@@ -411,8 +421,8 @@ TEST(MappingFiles, AFolderWithoutWritePermissionKeepsTheOldFile) {
 TEST(MappingFiles, ANameThatIsNotUTF8CannotBeWrittenAndTheOldFileStays) {
     TempDir dir;
     const fs::path file = dir.path() / "m.garvish";
-    ASSERT_EQ(writeFileAtomically(file, "old"), std::nullopt);
-    const auto error = GXMapping(std::string("Caf\xe9")).writeToURL(file);
+    ASSERT_EQ(writeFileAtomically(file, "old").errorIfAny(), std::nullopt);
+    const auto error = GXMapping(std::string("Caf\xe9")).writeToURL(file).errorIfAny();
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->domain, kMappingFileJSONErrorDomain);
     EXPECT_EQ(readFile(file), "old");

@@ -14,8 +14,9 @@ std::vector<std::int64_t> clickStatesOfPresses(const RecordingEventPoster& event
 }
 
 void click(GXOutput& output) {
-    output.setRunning(true);
-    output.setRunning(false);
+    PointerOnlyEngine engine;
+    output.setRunning(true, engine);
+    output.setRunning(false, engine);
 }
 
 TEST(MouseButtonClicks, CountOneTwoThreeThenStartOverAtAnUnmovedPointer) {
@@ -68,7 +69,7 @@ TEST(MouseButtonClicks, StartOverWhenTheWindowClosedOrThePointerMovedAtAll) {
         click(button);
         ctx.clock.advance(std::chrono::duration<double>(c.secondsBetween));
         ctx.pointer->setLocation(c.secondPressAt);
-        button.setRunning(true);
+        button.setRunning(true, ctx.engine);
         EXPECT_EQ(clickStatesOfPresses(*ctx.events), (std::vector<std::int64_t>{1, c.expected}))
             << c.what;
     }
@@ -78,7 +79,7 @@ TEST(MouseButtonClicks, TheFirstPressOfANewOutputIsASingleClickEvenAtTheOrigin) 
     OutputTestContext ctx;
     ctx.pointer->setLocation({0, 0});
     GXOutputMouseButton button(0);
-    button.setRunning(true);
+    button.setRunning(true, ctx.engine);
     EXPECT_EQ(button.clickCount(), 1);
     EXPECT_FALSE(button.upTime().has_value());
     EXPECT_EQ(button.clickPosition(), (Point{0, 0}));
@@ -95,9 +96,9 @@ TEST(MouseButtonClicks, EachOutputCountsItsOwnClicks) {
 TEST(MouseButtonClicks, ReleaseOpensAWindowOfTheDoubleClickInterval) {
     OutputTestContext ctx;
     GXOutputMouseButton button(0);
-    button.setRunning(true);
+    button.setRunning(true, ctx.engine);
     const auto releasedAt = ctx.clock.now();
-    button.setRunning(false);
+    button.setRunning(false, ctx.engine);
     ASSERT_TRUE(button.upTime().has_value());
     EXPECT_DOUBLE_EQ(secondsBetween(releasedAt, *button.upTime()), 0.5);
 }
@@ -134,9 +135,9 @@ TEST(MouseButtonEvents, ArePlacedAtThePointerInTheEventSpace) {
     ctx.pointer->setMainScreen({1920, 1080});
     ctx.pointer->setLocation({300, 200});  // global: 200 points above the bottom
     GXOutputMouseButton button(0);
-    button.setRunning(true);
+    button.setRunning(true, ctx.engine);
     ctx.pointer->setLocation({310, 100});
-    button.setRunning(false);
+    button.setRunning(false, ctx.engine);
     const auto events = ctx.events->eventsOf<MouseEvent>();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].location, (Point{300, 880}));

@@ -172,11 +172,11 @@ TEST(JsonHash, NumbersThatCompareEqualHashEqually) {
 TEST(OutputRunningState, TriggersOncePerEngagementAndReleasesOncePerDisengagement) {
     OutputTestContext ctx;
     GXOutputKeyPress key(49);
-    key.setRunning(true);
-    key.setRunning(true);
+    key.setRunning(true, ctx.engine);
+    key.setRunning(true, ctx.engine);
     EXPECT_EQ(ctx.events->eventsOf<KeyboardEvent>(), (std::vector<KeyboardEvent>{{49, true}}));
-    key.setRunning(false);
-    key.setRunning(false);
+    key.setRunning(false, ctx.engine);
+    key.setRunning(false, ctx.engine);
     EXPECT_EQ(ctx.events->eventsOf<KeyboardEvent>(),
               (std::vector<KeyboardEvent>{{49, true}, {49, false}}));
     EXPECT_FALSE(key.running());
@@ -185,15 +185,15 @@ TEST(OutputRunningState, TriggersOncePerEngagementAndReleasesOncePerDisengagemen
 TEST(OutputRunningState, ReleasingAnOutputThatNeverRanPostsNothing) {
     OutputTestContext ctx;
     GXOutputKeyPress key(49);
-    key.setRunning(false);
+    key.setRunning(false, ctx.engine);
     EXPECT_TRUE(ctx.events->events().empty());
 }
 
 TEST(KeyPress, WithNoKeyPostsNothing) {
     OutputTestContext ctx;
     GXOutputKeyPress key(GXOutputKeyPress::kNoKey);
-    key.setRunning(true);
-    key.setRunning(false);
+    key.setRunning(true, ctx.engine);
+    key.setRunning(false, ctx.engine);
     EXPECT_TRUE(ctx.events->events().empty());
     EXPECT_FALSE(key.running());
 }

@@ -4,11 +4,22 @@
 
 #include "foundation/clock.h"
 #include "mapping/output_context.h"
+#include "mapping/output_engine.h"
 #include "platform/fake/fake_double_click_setting.h"
 #include "platform/fake/fake_pointer_screen.h"
 #include "platform/fake/recording_event_poster.h"
 
 namespace garvish {
+
+// The engine of outputs driven by hand in a test: it keeps the pointer where it is put and
+// ignores mapping switches.
+class PointerOnlyEngine final : public GXOutputEngine {
+public:
+    Point mouseLoc() const override { return location; }
+    void setMouseLoc(Point to) override { location = to; }
+    void activateMapping(const std::shared_ptr<GXMapping>&) override {}
+    Point location{100, 100};
+};
 
 // Installs fakes as the outputs' context for the life of a test: a recording event poster,
 // a desktop with one 1920x1080 screen, a manual clock and a double-click setting.
@@ -21,6 +32,7 @@ struct OutputTestContext {
     std::shared_ptr<OutputContext> context =
         std::make_shared<OutputContext>(events, pointer, doubleClick, clock);
     ScopedOutputContext installed{context};
+    PointerOnlyEngine engine;
 };
 
 }  // namespace garvish

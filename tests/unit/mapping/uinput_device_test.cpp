@@ -51,9 +51,8 @@ struct UinputDeviceTest : ::testing::Test {
         if (::access("/dev/uinput", W_OK) != 0) GTEST_SKIP() << "no usable /dev/uinput";
         screen->setDesktop({{0, 0}, {1920, 1080}});
         auto created = UinputEventPoster::create(screen);
-        ASSERT_TRUE(std::holds_alternative<std::unique_ptr<UinputEventPoster>>(created))
-            << std::get<Error>(created).localizedDescription;
-        poster = std::move(std::get<std::unique_ptr<UinputEventPoster>>(created));
+        ASSERT_TRUE(created) << created.error().localizedDescription;
+        poster = std::move(*created);
     }
 
     std::shared_ptr<FakePointerScreen> screen = std::make_shared<FakePointerScreen>();

@@ -54,7 +54,7 @@ TEST(UinputDescriptions, DescribeAnAbsolutePointerOnePixelPerUnitOverTheDesktop)
 
 TEST(UinputDevice, ThatCannotBeOpenedSaysWhyAndNamesTheFixInOneLine) {
     auto result = UinputDevice::create(keyboardAndMouseDescription(), "/nonexistent/uinput");
-    const Error* error = std::get_if<Error>(&result);
+    const Error* error = result ? nullptr : &result.error();
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->code, ENOENT);
     EXPECT_NE(error->localizedDescription.find("/nonexistent/uinput"), std::string::npos);

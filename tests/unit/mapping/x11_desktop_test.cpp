@@ -37,8 +37,8 @@ protected:
 TEST_F(X11DesktopTest, AnswersThePointerWithTheOriginAtTheBottomLeft) {
     X11PointerScreen screen;
     const auto frame = screen.mainScreenFrame();
-    ASSERT_TRUE(std::holds_alternative<Rect>(frame));
-    const Rect main = std::get<Rect>(frame);
+    ASSERT_TRUE(frame);
+    const Rect main = *frame;
     EXPECT_EQ(main.origin, (Point{0, 0}));
     EXPECT_GT(main.size.width, 0);
     EXPECT_LE(main.size.width, width);
@@ -47,14 +47,14 @@ TEST_F(X11DesktopTest, AnswersThePointerWithTheOriginAtTheBottomLeft) {
     XWarpPointer(display, None, root, 0, 0, 0, 0, 30, 40);
     XSync(display, False);
     const auto location = screen.mouseLocation();
-    ASSERT_TRUE(std::holds_alternative<Point>(location));
-    EXPECT_EQ(std::get<Point>(location), (Point{30, main.size.height - 40}));
+    ASSERT_TRUE(location);
+    EXPECT_EQ(*location, (Point{30, main.size.height - 40}));
 
     const auto desktop = screen.desktopFrame();
-    ASSERT_TRUE(std::holds_alternative<Rect>(desktop));
-    EXPECT_EQ(std::get<Rect>(desktop).size, (Size{double(width), double(height)}));
-    EXPECT_EQ(screen.pressedMouseButtons().index(), 0u);  // a value, not an error
-    EXPECT_EQ(std::get<std::uint32_t>(screen.pressedMouseButtons()), 0u);
+    ASSERT_TRUE(desktop);
+    EXPECT_EQ(desktop->size, (Size{double(width), double(height)}));
+    EXPECT_TRUE(screen.pressedMouseButtons().ok());  // a value, not an error
+    EXPECT_EQ(*screen.pressedMouseButtons(), 0u);
 }
 
 TEST_F(X11DesktopTest, ReadsTheDoubleClickTimeFromTheSettingsManager) {

@@ -12,12 +12,12 @@ constexpr const char* kNoServer = "unix:/nonexistent/garvish-test-display:99";
 TEST(X11WithoutADisplay, AnswersErrorsThatSayWhichDisplayCouldNotBeOpened) {
     X11PointerScreen screen(kNoServer);
     const auto location = screen.mouseLocation();
-    ASSERT_TRUE(std::holds_alternative<Error>(location));
-    EXPECT_EQ(std::get<Error>(location).domain, "Garvish.X11");
-    EXPECT_NE(std::get<Error>(location).localizedDescription.find(kNoServer), std::string::npos);
-    EXPECT_TRUE(std::holds_alternative<Error>(screen.mainScreenFrame()));
-    EXPECT_TRUE(std::holds_alternative<Error>(screen.desktopFrame()));
-    EXPECT_TRUE(std::holds_alternative<Error>(screen.pressedMouseButtons()));
+    ASSERT_FALSE(location);
+    EXPECT_EQ(location.error().domain, "Garvish.X11");
+    EXPECT_NE(location.error().localizedDescription.find(kNoServer), std::string::npos);
+    EXPECT_FALSE(screen.mainScreenFrame());
+    EXPECT_FALSE(screen.desktopFrame());
+    EXPECT_FALSE(screen.pressedMouseButtons());
 }
 
 TEST(X11WithoutADisplay, HasNoDoubleClickSetting) {

@@ -1,4 +1,4 @@
-#include "platform/linux/linux_output_context.h"
+#include "linux_output_context.h"
 
 #include "foundation/log.h"
 #include "platform/linux/uinput_event_poster.h"
@@ -7,17 +7,15 @@
 
 namespace garvish {
 
-std::shared_ptr<OutputContext> makeLinuxOutputContext(std::optional<Error>* uinputError,
-                                                      const Clock& clock) {
+std::shared_ptr<OutputContext> makeLinuxOutputContext(const Clock& clock) {
     auto screen = std::make_shared<X11PointerScreen>();
     std::shared_ptr<EventPoster> events;
     auto poster = UinputEventPoster::create(screen);
-    if (auto* error = std::get_if<Error>(&poster)) {
-        logError(error->localizedDescription);
-        if (uinputError) *uinputError = *error;
+    if (!poster) {
+        logError(poster.error().localizedDescription);
         events = std::make_shared<DiscardingEventPoster>(/*warnOnFirstDrop=*/false);
     } else {
-        events = std::move(std::get<std::unique_ptr<UinputEventPoster>>(poster));
+        events = std::move(*poster);
     }
     return std::make_shared<OutputContext>(std::move(events), std::move(screen),
                                            std::make_shared<X11DoubleClickSetting>(), clock);

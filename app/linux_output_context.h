@@ -1,10 +1,8 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 
 #include "foundation/clock.h"
-#include "foundation/error.h"
 #include "mapping/output_context.h"
 
 namespace garvish {
@@ -12,8 +10,7 @@ namespace garvish {
 // The outputs' context of a Linux desktop session: events posted through /dev/uinput, the
 // pointer and screens of the X11 display, the double-click time of the desktop's XSETTINGS.
 // When /dev/uinput cannot be used, events are dropped, one clear line saying why and how to
-// fix it is logged, and that error is put into `uinputError` for the caller to show.
-std::shared_ptr<OutputContext> makeLinuxOutputContext(std::optional<Error>* uinputError = nullptr,
-                                                      const Clock& clock = SteadyClock::shared());
+// fix it is logged.
+std::shared_ptr<OutputContext> makeLinuxOutputContext(const Clock& clock = SteadyClock::shared());
 
 }  // namespace garvish

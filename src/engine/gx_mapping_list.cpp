@@ -1,0 +1,257 @@
+#include "engine/gx_mapping_list.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/possible_names.h"
+#include "foundation/localized_strings.h"
+#include "foundation/log.h"
+
+namespace garvish {
+
+namespace {
+
+std::string lowercased(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+// Stands in when there is no desktop to ask: no windows.
+class NoWindowsWorkspace final : public Workspace {
+public:
+    std::optional<RunningApplication> frontmostApplication() override { return std::nullopt; }
+    std::vector<WindowDescription> onScreenWindows() override { return {}; }
+    void setActivationHandler(ActivationHandler) override {}
+};
+
+}  // namespace
+
+GXMappingList::GXMappingList(std::shared_ptr<UserDefaults> defaults, NotificationCenter& center,
+                             std::shared_ptr<Workspace> workspace, const void* sender)
+    : defaults_(defaults ? std::move(defaults) : std::make_shared<MemoryUserDefaults>()),
+      center_(center),
+      workspace_(workspace ? std::move(workspace) : std::make_shared<NoWindowsWorkspace>()),
+      sender_(sender) {
+    auto initial = std::make_shared<GXMapping>(localizedString("(default)"));
+    mappings_.push_back(initial);
+    currentMapping_ = initial;
+    manualMapping_ = initial;
+}
+
+void GXMappingList::addListener(std::weak_ptr<GXMappingListListener> listener) {
+    listeners_.push_back(std::move(listener));
+}
+
+void GXMappingList::willChange(const GXMappingListChange& change) {
+    std::erase_if(listeners_, [](const auto& listener) { return listener.expired(); });
+    // Copied: a listener may add another while it is told.
+    const auto listeners = listeners_;
+    for (const auto& weak : listeners)
+        if (auto listener = weak.lock()) listener->mappingListWillChange(change);
+}
+
+void GXMappingList::didChange(const GXMappingListChange& change) {
+    const auto listeners = listeners_;
+    for (const auto& weak : listeners)
+        if (auto listener = weak.lock()) listener->mappingListDidChange(change);
+}
+
+std::shared_ptr<GXMapping> GXMappingList::mappingForKey(std::string_view name) const {
+    for (const auto& mapping : mappings_)
+        if (mapping->name() == name) return mapping;
+    return nullptr;
+}
+
+std::int64_t GXMappingList::indexOfMapping(const GXMapping* mapping) const {
+    for (std::size_t i = 0; i < mappings_.size(); ++i)
+        if (mappings_[i].get() == mapping) return static_cast<std::int64_t>(i);
+    return kMappingNotFound;
+}
+
+// --- Activation ---
+
+void GXMappingList::activateMapping(const std::shared_ptr<GXMapping>& mapping) {
+    const std::shared_ptr<GXMapping> chosen = mapping ? mapping : manualMapping_;
+    if (!chosen || chosen == currentMapping_) return;
+    manualMapping_ = chosen;
+    activateMappingForcibly(chosen);
+}
+
+void GXMappingList::activateMappingForcibly(const std::shared_ptr<GXMapping>& mapping) {
+    if (!mapping) return;
+    logf(LogLevel::Info, "Switching to mapping %s.", mapping->name().c_str());
+    const std::int64_t index = indexOfMapping(mapping.get());
+    if (mapping != currentMapping_) {
+        // Told first, so that whatever the old mapping holds can be released while its
+        // inputs still lead to it.
+        const GXMappingListChange change{.kind = GXMappingListChange::Kind::Current,
+                                         .index = index,
+                                         .mapping = mapping,
+                                         .previous = currentMapping_};
+        willChange(change);
+        currentMapping_ = mapping;
+        didChange(change);
+    }
+    center_.postPayload(kMappingChangedNotification, sender_,
+                        GXMappingChangedInfo{mapping, static_cast<std::uint64_t>(index)});
+}
+
+void GXMappingList::activateMappingForProcess(const RunningApplication& application) {
+    const std::shared_ptr<GXMapping> manual = manualMapping_;
+    const GXPossibleNames names(application, *workspace_);
+
+    for (const std::string& candidate : names.possibleMappingNames()) {
+        if (auto mapping = mappingForKey(candidate)) {
+            activateMapping(mapping);
+            manualMapping_ = manual;
+            return;
+        }
+    }
+    activateMapping(manual);
+    // A placeholder mapping is claimed by the first application without a mapping of its own.
+    if (manual) {
+        const std::string name = lowercased(manual->name());
+        if (name == "@application" || name == lowercased(localizedString("@Application")))
+            renameMappingTo(manual, names.bestMappingName());
+    }
+    manualMapping_ = manual;
+}
+
+// --- Settings and announcements ---
+
+void GXMappingList::save() {
+    logInfo("Saving mappings to defaults.");
+    nlohmann::json stored = nlohmann::json::array();
+    for (const auto& mapping : mappings_) stored.push_back(mapping->serialize());
+    if (auto saved = defaults_->setObjectForKey(kMappingsDefaultsKey, std::move(stored)); !saved)
+        logf(LogLevel::Error, "Could not save the mappings: %s",
+             saved.error().localizedDescription.c_str());
+}
+
+void GXMappingList::postLoadProcess() {
+    for (const auto& mapping : mappings_) mapping->postLoadProcess(mappings_);
+}
+
+void GXMappingList::mappingsSet() {
+    postLoadProcess();
+    center_.postPayload(kMappingListChangedNotification, sender_,
+                        GXMappingListChangedInfo{mappings_, currentMapping_});
+}
+
+void GXMappingList::mappingsChanged() {
+    save();
+    mappingsSet();
+}
+
+void GXMappingList::load() {
+    const long long selected = defaults_->integerForKey(kSelectedDefaultsKey, 0);
+    const std::optional<nlohmann::json> stored = defaults_->objectForKey(kMappingsDefaultsKey);
+
+    std::vector<std::shared_ptr<GXMapping>> loaded;
+    if (stored && stored->is_array()) {
+        for (const auto& form : *stored) {
+            // Only a dictionary is a mapping; anything else in a hand-edited file is skipped.
+            if (!form.is_object()) continue;
+            if (auto mapping = GXMapping::initWithSerialization(form)) loaded.push_back(mapping);
+        }
+    }
+    if (loaded.empty()) return;
+
+    const GXMappingListChange change{.kind = GXMappingListChange::Kind::Reset};
+    willChange(change);
+    mappings_ = std::move(loaded);
+    didChange(change);
+    const bool valid =
+        selected >= 0 && static_cast<unsigned long long>(selected) < mappings_.size();
+    activateMapping(mappings_[valid ? static_cast<std::size_t>(selected) : 0]);
+    mappingsSet();
+}
+
+// --- Edits ---
+
+void GXMappingList::insertMappingAtIndex(const std::shared_ptr<GXMapping>& mapping,
+                                         std::int64_t index) {
+    if (!mapping || index < 0 || static_cast<std::size_t>(index) > mappings_.size()) {
+        logf(LogLevel::Error, "Cannot insert a mapping at position %lld of %zu.",
+             static_cast<long long>(index), mappings_.size());
+        return;
+    }
+    const GXMappingListChange change{
+        .kind = GXMappingListChange::Kind::Insert, .index = index, .mapping = mapping};
+    willChange(change);
+    mappings_.insert(mappings_.begin() + index, mapping);
+    didChange(change);
+    mappingsChanged();
+}
+
+void GXMappingList::addMapping(const std::shared_ptr<GXMapping>& mapping) {
+    insertMappingAtIndex(mapping, static_cast<std::int64_t>(mappings_.size()));
+}
+
+void GXMappingList::removeMappingAtIndex(std::int64_t index) {
+    // The list is never empty: there must always be a mapping to run.
+    if (index < 0 || static_cast<std::size_t>(index) >= mappings_.size() || mappings_.size() < 2) {
+        logf(LogLevel::Error, "Cannot remove the mapping at position %lld of %zu.",
+             static_cast<long long>(index), mappings_.size());
+        return;
+    }
+    const std::int64_t current = indexOfMapping(currentMapping_.get());
+    const GXMappingListChange change{.kind = GXMappingListChange::Kind::Remove,
+                                     .index = index,
+                                     .mapping = mappings_[static_cast<std::size_t>(index)]};
+    willChange(change);
+    mappings_.erase(mappings_.begin() + index);
+    didChange(change);
+    const auto last = static_cast<std::int64_t>(mappings_.size()) - 1;
+    activateMapping(mappings_[static_cast<std::size_t>(std::min(current, last))]);
+    mappingsChanged();
+}
+
+void GXMappingList::moveMoveMappingFromIndex(std::int64_t from, std::int64_t to) {
+    const auto count = static_cast<std::int64_t>(mappings_.size());
+    // `to` counts in the list without the moved mapping.
+    if (from < 0 || from >= count || to < 0 || to >= count) {
+        logf(LogLevel::Error, "Cannot move a mapping from position %lld to %lld of %zu.",
+             static_cast<long long>(from), static_cast<long long>(to), mappings_.size());
+        return;
+    }
+    std::shared_ptr<GXMapping> moved = mappings_[static_cast<std::size_t>(from)];
+    const GXMappingListChange change{.kind = GXMappingListChange::Kind::Move,
+                                     .index = from,
+                                     .destination = to,
+                                     .mapping = moved};
+    willChange(change);
+    mappings_.erase(mappings_.begin() + from);
+    mappings_.insert(mappings_.begin() + to, std::move(moved));
+    didChange(change);
+    mappingsChanged();
+}
+
+void GXMappingList::renameMappingTo(const std::shared_ptr<GXMapping>& mapping, std::string name) {
+    if (!mapping) return;
+    const GXMappingListChange change{.kind = GXMappingListChange::Kind::Rename,
+                                     .index = indexOfMapping(mapping.get()),
+                                     .mapping = mapping};
+    willChange(change);
+    mapping->setName(std::move(name));
+    didChange(change);
+    mappingsChanged();
+    if (mapping == currentMapping_) activateMappingForcibly(mapping);
+}
+
+void GXMappingList::mergeMappingIntoMapping(const std::shared_ptr<GXMapping>& source,
+                                            const std::shared_ptr<GXMapping>& target) {
+    if (!target) return;
+    const GXMappingListChange change{.kind = GXMappingListChange::Kind::Merge,
+                                     .index = indexOfMapping(target.get()),
+                                     .mapping = target,
+                                     .source = source};
+    willChange(change);
+    target->mergeEntriesFrom(source.get());
+    didChange(change);
+    mappingsChanged();
+    if (target == currentMapping_) activateMappingForcibly(target);
+}
+
+}  // namespace garvish

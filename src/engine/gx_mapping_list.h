@@ -1,0 +1,130 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/notification_center.h"
+#include "foundation/user_defaults.h"
+#include "mapping/mapping.h"
+#include "platform/workspace.h"
+
+namespace garvish {
+
+// Notifications of the mapping list; the object is the engine that holds the list.
+// Payload: GXMappingListChangedInfo.
+inline constexpr const char* kMappingListChangedNotification = "Garvish.MappingListChanged";
+// Payload: GXMappingChangedInfo.
+inline constexpr const char* kMappingChangedNotification = "Garvish.MappingChanged";
+
+// Settings keys of the mapping list.
+inline constexpr const char* kMappingsDefaultsKey = "mappings";
+inline constexpr const char* kSelectedDefaultsKey = "selected";
+
+// The position answered for a mapping that is not in the list.
+inline constexpr std::int64_t kMappingNotFound = std::numeric_limits<std::int64_t>::max();
+
+struct GXMappingListChangedInfo {
+    std::vector<std::shared_ptr<GXMapping>> mappingList;  // every mapping, in order
+    std::shared_ptr<GXMapping> mapping;                   // the mapping in effect
+};
+
+struct GXMappingChangedInfo {
+    std::shared_ptr<GXMapping> mapping;  // the mapping now in effect
+    // Its position, or kMappingNotFound (as unsigned) when it is not listed.
+    std::uint64_t mappingIndex = 0;
+};
+
+// One edit of the list, announced to listeners before it takes effect and again after, so
+// that a list view can keep its rows and selection in step (begin/end of an insert, a move,
+// a removal) instead of starting over.
+struct GXMappingListChange {
+    enum class Kind {
+        Insert,   // `index`: where `mapping` goes
+        Remove,   // `index`: where `mapping` was
+        Move,     // `index` to `destination`, counted in the list without the moved mapping
+        Reset,    // the whole list is replaced (loading the settings)
+        Rename,   // `mapping` at `index` gets another name
+        Merge,    // `mapping` at `index` takes the entries of `source`
+        Current,  // `mapping` (at `index`, or kMappingNotFound) replaces `previous` in effect
+    };
+    Kind kind = Kind::Reset;
+    std::int64_t index = kMappingNotFound;
+    std::int64_t destination = kMappingNotFound;
+    std::shared_ptr<GXMapping> mapping{};
+    std::shared_ptr<GXMapping> previous{};  // Current: the mapping that was in effect
+    std::shared_ptr<GXMapping> source{};    // Merge: where the entries come from
+};
+
+// Told of every typed change of the list, on the main loop, synchronously.
+class GXMappingListListener {
+public:
+    virtual ~GXMappingListListener() = default;
+    virtual void mappingListWillChange(const GXMappingListChange& change) = 0;
+    virtual void mappingListDidChange(const GXMappingListChange& change) = 0;
+};
+
+// The ordered list of named mappings: which is in effect (current) and which the user chose
+// (manual), edits, loading from and saving to the settings, the announcements of the list
+// and of the current mapping, and the choice of a mapping for the application in front.
+// The list is never empty.
+class GXMappingList {
+public:
+    // `sender` is the object the notifications carry (the engine that holds the list).
+    GXMappingList(std::shared_ptr<UserDefaults> defaults, NotificationCenter& center,
+                  std::shared_ptr<Workspace> workspace, const void* sender);
+
+    GXMappingList(const GXMappingList&) = delete;
+    GXMappingList& operator=(const GXMappingList&) = delete;
+
+    // Listeners are held weakly and told in the order they were added.
+    void addListener(std::weak_ptr<GXMappingListListener> listener);
+
+    const std::vector<std::shared_ptr<GXMapping>>& mappings() const { return mappings_; }
+    const std::shared_ptr<GXMapping>& currentMapping() const { return currentMapping_; }
+    const std::shared_ptr<GXMapping>& manualMapping() const { return manualMapping_; }
+
+    // The first mapping named exactly `name`, or none.
+    std::shared_ptr<GXMapping> mappingForKey(std::string_view name) const;
+    // The position of that very mapping, or kMappingNotFound.
+    std::int64_t indexOfMapping(const GXMapping* mapping) const;
+
+    // Makes `mapping` (none: the manual mapping) current and manual; nothing if current.
+    void activateMapping(const std::shared_ptr<GXMapping>& mapping);
+    // Makes `mapping` current and announces it, even when it already was.
+    void activateMappingForcibly(const std::shared_ptr<GXMapping>& mapping);
+    // Chooses the mapping for the application that came to the front.
+    void activateMappingForProcess(const RunningApplication& application);
+
+    void addMapping(const std::shared_ptr<GXMapping>& mapping);
+    void insertMappingAtIndex(const std::shared_ptr<GXMapping>& mapping, std::int64_t index);
+    void removeMappingAtIndex(std::int64_t index);
+    void moveMoveMappingFromIndex(std::int64_t from, std::int64_t to);
+    void renameMappingTo(const std::shared_ptr<GXMapping>& mapping, std::string name);
+    void mergeMappingIntoMapping(const std::shared_ptr<GXMapping>& source,
+                                 const std::shared_ptr<GXMapping>& target);
+
+    void save();
+    void load();
+    void postLoadProcess();
+    void mappingsSet();
+    void mappingsChanged();
+
+private:
+    void willChange(const GXMappingListChange& change);
+    void didChange(const GXMappingListChange& change);
+
+    std::shared_ptr<UserDefaults> defaults_;
+    NotificationCenter& center_;
+    std::shared_ptr<Workspace> workspace_;
+    const void* sender_;
+    std::vector<std::weak_ptr<GXMappingListListener>> listeners_;
+    std::vector<std::shared_ptr<GXMapping>> mappings_;
+    std::shared_ptr<GXMapping> manualMapping_;
+    std::shared_ptr<GXMapping> currentMapping_;
+};
+
+}  // namespace garvish
