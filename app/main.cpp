@@ -75,9 +75,11 @@ int main(int argc, char** argv) {
     if (!rules.ok())
         garvish::logWarning(garvish::DriverPermissions::headlessLogLine(rules, GARVISH_INSTALLER));
 
+    // The settings are read while Ctrl-C and SIGTERM still end the process, should the read
+    // ever wait on something.
+    garvish::JsonFileUserDefaults defaults(garvish::JsonFileUserDefaults::defaultPath());
     garvish::EpollRunLoop loop;
     garvish::StopSignals signals(loop, [&loop](int) { loop.stop(); });
-    garvish::JsonFileUserDefaults defaults(garvish::JsonFileUserDefaults::defaultPath());
     auto driver =
         garvish::DriverHost::create(loop, defaults, garvish::NotificationCenter::defaultCenter());
     // The mapper works with any game pad, so it runs even when USB cannot be used.

@@ -7,6 +7,7 @@
 
 #include "foundation/atomic_file.h"
 #include "input/hex_text.h"
+#include "input/hid_classifier.h"
 #include "input/hid_descriptor_parser.h"
 #include "input/hid_report_cutter.h"
 
@@ -53,5 +54,18 @@ void BM_ReportToValues(benchmark::State& state) {
     state.counters["values"] = static_cast<double>(changes.size());
 }
 BENCHMARK(BM_ReportToValues);
+
+// The classifier udev runs on every hidraw node that appears, on a hostile descriptor of at
+// most 4096 bytes: 4000 one-byte Usage items, then a variable field of 12288 one-bit slots,
+// each of which takes the next usage.
+void BM_ClassifyManyUsagesManySlots(benchmark::State& state) {
+    std::vector<std::uint8_t> descriptor(4000, 0x08);  // Usage (0), no data bytes
+    descriptor.insert(descriptor.end(), {0x75, 0x01, 0x96, 0x00, 0x30, 0x81, 0x02});
+    for (auto _ : state) {
+        const bool controller = garvish::isGameControllerDescriptor(descriptor);
+        benchmark::DoNotOptimize(controller);
+    }
+}
+BENCHMARK(BM_ClassifyManyUsagesManySlots)->Unit(benchmark::kMillisecond);
 
 }  // namespace

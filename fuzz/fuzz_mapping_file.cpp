@@ -6,14 +6,22 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "foundation/json_limits.h"
 #include "mapping/mapping.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const auto read = garvish::GXMapping::mappingWithData(
-        std::string_view(reinterpret_cast<const char*>(data), size));
+    std::vector<garvish::DroppedMappingEntry> dropped;
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const auto read = garvish::GXMapping::mappingWithData(text, &dropped);
     if (!read) return 0;
     const std::shared_ptr<garvish::GXMapping>& mapping = *read;
     if (!mapping) std::abort();  // an acceptance always has its mapping
+    // Every entry is either kept or listed as dropped, with a reason.
+    const auto entries = garvish::parseJsonWithinDepth(text)["entries"];
+    if (mapping->count() + dropped.size() != entries.size()) std::abort();
+    for (const auto& entry : dropped) {
+        if (entry.reason.empty() || mapping->outputForUID(entry.uid)) std::abort();
+    }
     const nlohmann::json form = mapping->serialize();
     const auto rebuilt = garvish::GXMapping::initWithSerialization(form);
     if (rebuilt->serialize() != form) std::abort();

@@ -14,6 +14,9 @@ namespace garvish {
 namespace {
 
 constexpr double kDefaultReadInterval = 0.1;
+// Times are turned into the clock's 64-bit nanoseconds, which end after 292 years; a
+// capture's times stay far below that, so that the conversion never overflows.
+constexpr double kLatestReadSeconds = 1e9;
 
 // A bus without devices: the replay feeds reads by hand.
 class EmptyUsbBus final : public UsbBus {
@@ -58,6 +61,9 @@ std::optional<std::string> parseLine(const std::string& text, double previous, b
         if (!first && seconds < previous) return "time goes backwards";
         result.seconds = seconds;
         at = 1;
+    }
+    if (result.seconds > kLatestReadSeconds) {
+        return formatString("time %g is later than %g seconds", result.seconds, kLatestReadSeconds);
     }
     if (at == tokens.size()) return std::string("no bytes (write - for an empty read)");
     if (tokens[at] == "-") {

@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "foundation/control_characters.h"
 #include "foundation/format.h"
 
 namespace garvish {
@@ -37,13 +38,16 @@ SystemLogSink::SystemLogSink(bool echoToTerminal)
 
 SystemLogSink::~SystemLogSink() = default;
 
+// Messages quote names and UIDs from devices and files; their control characters are
+// escaped so that a message stays one line and cannot drive the terminal.
 void SystemLogSink::write(LogLevel level, std::string_view message) {
-    syslog(syslogPriority(level), "%.*s", static_cast<int>(message.size()), message.data());
-    if (echo_) std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+    const std::string line = escapeControlCharacters(message);
+    syslog(syslogPriority(level), "%s", line.c_str());
+    if (echo_) std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 void StderrLogSink::write(LogLevel, std::string_view message) {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+    std::fprintf(stderr, "%s\n", escapeControlCharacters(message).c_str());
 }
 
 void RecordingLogSink::write(LogLevel level, std::string_view message) {

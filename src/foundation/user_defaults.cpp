@@ -6,12 +6,27 @@
 #include <system_error>
 
 #include "foundation/atomic_file.h"
+#include "foundation/json_limits.h"
 #include "foundation/log.h"
 
 namespace garvish {
 namespace {
 
 constexpr std::size_t kMaxDefaultsBytes = 64u << 20;
+
+// One line for each top-level key, its value compact: readable, and never more than a few
+// bytes longer than the values themselves (an indenting writer multiplies deep values).
+std::string settingsText(const nlohmann::json& values) {
+    if (values.empty()) return "{}\n";
+    std::string text = "{";
+    const char* separator = "\n";
+    for (const auto& [key, value] : values.items()) {
+        text += separator;
+        text += "  " + nlohmann::json(key).dump() + ": " + value.dump();
+        separator = ",\n";
+    }
+    return text + "\n}\n";
+}
 
 }  // namespace
 
@@ -76,21 +91,34 @@ std::filesystem::path JsonFileUserDefaults::defaultPath() {
 }
 
 void JsonFileUserDefaults::load() {
-    std::error_code ec;
-    if (!std::filesystem::exists(file_, ec)) return;
-    const Result<std::string> contents = readWholeFile(file_, kMaxDefaultsBytes);
+    const Result<std::filesystem::path> target = resolveSymbolicLinks(file_);
+    if (!target) {
+        notSaved_ = target.error().localizedDescription;
+        logf(LogLevel::Error, "Cannot read the settings %s: %s; changes are not saved.",
+             file_.c_str(), notSaved_->c_str());
+        return;
+    }
+    const std::filesystem::path& settings = *target;
+    // A save that was cut short left its temporary file beside the settings.
+    removeStaleTemporaryFiles(settings);
+
+    const Result<std::string> contents = readWholeFile(settings, kMaxDefaultsBytes);
     std::string problem;
     if (!contents) {
+        if (contents.error().code == ENOENT) return;  // the first start
         if (contents.error().code != EFBIG) {
-            // Unreadable for lack of rights or the like: leave it where it is, start empty.
-            logf(LogLevel::Error, "Cannot read the settings %s: %s", file_.c_str(),
-                 contents.error().localizedDescription.c_str());
+            // No rights, or not a file at all: what it holds is unknown, so it must not be
+            // replaced. Leave it where it is and keep changes in memory.
+            notSaved_ = "the settings " + settings.string() + " could not be read (" +
+                        contents.error().localizedDescription + ")";
+            logf(LogLevel::Error, "Cannot read the settings %s: %s; changes are not saved.",
+                 settings.c_str(), contents.error().localizedDescription.c_str());
             return;
         }
         problem = contents.error().localizedDescription;
     } else {
         try {
-            nlohmann::json parsed = nlohmann::json::parse(*contents);
+            nlohmann::json parsed = parseJsonWithinDepth(*contents, kMaxJsonDepth);
             if (parsed.is_object()) {
                 values_ = std::move(parsed);
                 return;
@@ -98,50 +126,61 @@ void JsonFileUserDefaults::load() {
             problem = "the settings are not a JSON object";
         } catch (const nlohmann::json::exception& e) {
             problem = e.what();
+        } catch (const JsonNestedTooDeeply&) {
+            problem = "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
         }
     }
     const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
                            std::chrono::system_clock::now().time_since_epoch())
                            .count();
-    std::filesystem::path aside = file_;
+    std::error_code ec;
+    std::filesystem::path aside = settings;
     aside += ".unreadable-" + std::to_string(stamp);
-    for (int i = 1; std::filesystem::exists(aside, ec); ++i) {
-        aside = file_;
+    for (int i = 1; std::filesystem::exists(std::filesystem::symlink_status(aside, ec)); ++i) {
+        aside = settings;
         aside += ".unreadable-" + std::to_string(stamp) + "-" + std::to_string(i);
     }
-    std::filesystem::rename(file_, aside, ec);
+    std::filesystem::rename(settings, aside, ec);
     if (ec) {
+        notSaved_ = "the settings " + settings.string() + " cannot be parsed";
         logf(LogLevel::Error,
              "The settings %s cannot be parsed (%s) and could not be moved aside (%s); "
              "they are left as they are and changes are not saved.",
-             file_.c_str(), problem.c_str(), ec.message().c_str());
-        // Never overwrite a file we could not read: point further writes nowhere.
-        movedAside_.reset();
-        file_.clear();
+             settings.c_str(), problem.c_str(), ec.message().c_str());
         return;
     }
     movedAside_ = aside;
     logf(LogLevel::Error,
-         "The settings %s cannot be parsed (%s); moved them to %s and started anew.", file_.c_str(),
-         problem.c_str(), aside.c_str());
+         "The settings %s cannot be parsed (%s); moved them to %s and started anew.",
+         settings.c_str(), problem.c_str(), aside.c_str());
 }
 
 Result<void> JsonFileUserDefaults::save() {
-    if (file_.empty()) return Error{kPosixErrorDomain, EPERM, "the settings file is not writable"};
+    if (notSaved_) return Error{kPosixErrorDomain, EPERM, *notSaved_ + "; changes are not saved"};
+    const Result<std::filesystem::path> resolved = resolveSymbolicLinks(file_);
+    if (!resolved) return resolved.error();
+    const std::filesystem::path& target = *resolved;
     std::error_code ec;
-    std::filesystem::create_directories(file_.parent_path(), ec);
+    std::filesystem::create_directories(target.parent_path(), ec);
     if (ec)
         return Error{kPosixErrorDomain, ec.value(),
-                     "cannot create " + file_.parent_path().string()};
+                     "cannot create " + target.parent_path().string()};
+    // The writer recurses once per level: what is deeper than a file may be is not written.
+    if (jsonDepth(values_) > kMaxJsonDepth) {
+        logf(LogLevel::Error, "Cannot save the settings: they nest deeper than %zu levels",
+             kMaxJsonDepth);
+        return Error{kPosixErrorDomain, EINVAL,
+                     "the settings nest deeper than " + std::to_string(kMaxJsonDepth) + " levels"};
+    }
     std::string text;
     try {
-        text = values_.dump(2) + "\n";
+        text = settingsText(values_);
     } catch (const nlohmann::json::exception& e) {
         // A string that is not UTF-8 has no JSON form; the file on disk stays as it was.
         logf(LogLevel::Error, "Cannot save the settings: %s", e.what());
         return Error{kPosixErrorDomain, EILSEQ, "the settings hold text that is not UTF-8"};
     }
-    Result<void> written = writeFileAtomically(file_, text);
+    Result<void> written = writeFileAtomically(target, text);
     if (!written)
         logf(LogLevel::Error, "Cannot save the settings: %s",
              written.error().localizedDescription.c_str());

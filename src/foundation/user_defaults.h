@@ -42,9 +42,12 @@ private:
     int writes_ = 0;
 };
 
-// Settings in a JSON file, rewritten atomically on every change. A file that cannot be
-// parsed is moved aside (never deleted or overwritten unread), logged, and the settings
-// start empty.
+// Settings in a JSON file, rewritten atomically on every change. A file is never deleted
+// or overwritten unread: one that cannot be parsed (or nests deeper than kMaxJsonDepth) is
+// moved aside, logged, and the settings start empty; one that cannot be read at all (no
+// rights, not a regular file) is left alone, logged once, and changes are kept in memory
+// only. A symbolic link is followed: the file it ends at is the one rewritten. What a save
+// writes is bounded by what was read: each top-level key on a line, its value compact.
 class JsonFileUserDefaults final : public UserDefaults {
 public:
     explicit JsonFileUserDefaults(std::filesystem::path file);
@@ -59,6 +62,9 @@ public:
     const std::filesystem::path& path() const { return file_; }
     // Where an unreadable file was moved at load, if it was.
     const std::optional<std::filesystem::path>& movedAsideTo() const { return movedAside_; }
+    // Whether changes reach the file; false after a read that failed for another reason than
+    // a missing file.
+    bool savesChanges() const { return !notSaved_.has_value(); }
 
 private:
     void load();
@@ -67,6 +73,7 @@ private:
     std::filesystem::path file_;
     nlohmann::json values_ = nlohmann::json::object();
     std::optional<std::filesystem::path> movedAside_;
+    std::optional<std::string> notSaved_;  // why changes stay in memory
 };
 
 }  // namespace garvish

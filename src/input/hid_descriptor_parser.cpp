@@ -3,6 +3,7 @@
 #include "input/hid_descriptor_parser.h"
 
 #include <algorithm>
+#include <set>
 #include <utility>
 
 #include "foundation/format.h"
@@ -47,6 +48,7 @@ constexpr std::uint8_t kLongItemPrefix = 0xFE;  // section 6.2.2.3
 // Limits that keep a hostile descriptor from using unbounded memory. Real devices stay far
 // below them (the kernel allows 4096 descriptor bytes and 16 KiB reports).
 constexpr std::uint32_t kMaxReportSize = 256;
+constexpr std::uint32_t kMaxElementBits = 32;
 constexpr std::uint32_t kMaxReportCount = 12288;
 constexpr std::uint32_t kMaxReportBits = 16384 * 8;
 constexpr std::size_t kMaxElements = 65536;
@@ -68,26 +70,60 @@ struct GlobalState {
     std::uint32_t reportCount = 0;
 };
 
-// Usages of the next main item, as runs of consecutive 32-bit (page << 16 | id) usages.
-struct LocalState {
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> usageRuns;
-    std::optional<std::uint32_t> usageMinimum, usageMaximum;
+// One run of consecutive 32-bit (page << 16 | id) usages, and whether it was given as a
+// four-byte (extended) usage, which carries its own page.
+struct UsageRun {
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+    bool extended = false;
 
-    std::uint64_t usageCount() const {
-        std::uint64_t n = 0;
-        for (const auto& [first, last] : usageRuns) n += std::uint64_t{last} - first + 1;
-        return n;
-    }
-    // The i-th usage; past the end the last one repeats (section 6.2.2.8), 0 without any.
-    std::uint32_t usageAt(std::uint64_t i) const {
-        if (usageRuns.empty()) return 0;
-        for (const auto& [first, last] : usageRuns) {
-            const std::uint64_t n = std::uint64_t{last} - first + 1;
-            if (i < n) return first + static_cast<std::uint32_t>(i);
-            i -= n;
+    std::uint32_t page() const { return first >> 16; }
+    std::uint64_t count() const { return std::uint64_t{last} - first + 1; }
+};
+
+// Usages of the next main item, in order.
+struct LocalState {
+    std::vector<UsageRun> usageRuns;
+    std::optional<std::uint32_t> usageMinimum, usageMaximum;
+    bool maximumExtended = false;
+
+    // As the kernel does on reaching a main item (hid_concatenate_last_usage_page): the
+    // short usages before it take the last Usage Page, from the end back to the first one
+    // already on that page. "Usage Page (Consumer) Usage (6) Usage Page (Generic Desktop)
+    // Collection" is thus a Keyboard collection.
+    void applyLastUsagePage(std::uint32_t usagePage) {
+        for (auto run = usageRuns.rbegin(); run != usageRuns.rend(); ++run) {
+            if (run->extended) continue;
+            if (run->page() == usagePage) break;
+            run->first = (usagePage << 16) | (run->first & 0xFFFF);
+            run->last = (usagePage << 16) | (run->last & 0xFFFF);
         }
-        return usageRuns.back().second;
     }
+};
+
+// Walks the usages of a list slot by slot without starting over for each slot; past the end
+// the last usage repeats (section 6.2.2.8), and without any usage every slot has usage 0.
+class UsageCursor {
+public:
+    explicit UsageCursor(const std::vector<UsageRun>& runs) : runs_(runs) {}
+
+    std::uint32_t current() const {
+        if (runs_.empty()) return 0;
+        if (run_ == runs_.size()) return runs_.back().last;
+        return runs_[run_].first + static_cast<std::uint32_t>(offset_);
+    }
+    void advance() {
+        if (run_ == runs_.size()) return;
+        if (++offset_ == runs_[run_].count()) {
+            ++run_;
+            offset_ = 0;
+        }
+    }
+
+private:
+    const std::vector<UsageRun>& runs_;
+    std::size_t run_ = 0;
+    std::uint64_t offset_ = 0;
 };
 
 // A maximum is read signed when that keeps it at or above the minimum, and unsigned
@@ -167,6 +203,7 @@ public:
         result.elements = std::move(elements_);
         result.applicationUsages = std::move(applicationUsages_);
         result.usesReportIds = usesReportIds_;
+        result.inputUsagePages.assign(inputUsagePages_.begin(), inputUsagePages_.end());
         return result;
     }
 
@@ -188,7 +225,8 @@ private:
                    std::size_t size) {
         switch (static_cast<LocalTag>(tag)) {
             case LocalTag::Usage:
-                local_.usageRuns.emplace_back(fullUsage(number, size), fullUsage(number, size));
+                local_.usageRuns.push_back(
+                    UsageRun{fullUsage(number, size), fullUsage(number, size), size == 4});
                 break;
             case LocalTag::UsageMinimum:
                 local_.usageMinimum = fullUsage(number, size);
@@ -196,6 +234,8 @@ private:
                 break;
             case LocalTag::UsageMaximum:
                 local_.usageMaximum = fullUsage(number, size);
+                // The kernel takes a range as extended when its maximum is.
+                local_.maximumExtended = size == 4;
                 addUsageRange(offset);
                 break;
             default:
@@ -214,7 +254,7 @@ private:
                                       last & 0xFFFF, first & 0xFFFF));
             return;
         }
-        local_.usageRuns.emplace_back(first, last);
+        local_.usageRuns.push_back(UsageRun{first, last, local_.maximumExtended});
         local_.usageMinimum.reset();
         local_.usageMaximum.reset();
     }
@@ -289,6 +329,7 @@ private:
     }
 
     void mainItem(std::size_t offset, std::uint8_t tag, const ItemNumber& number) {
+        local_.applyLastUsagePage(global_.usagePage);
         switch (static_cast<MainTag>(tag)) {
             case MainTag::Input:
                 field(offset, number, 0);
@@ -332,7 +373,7 @@ private:
             fail(offset, formatString("collections nested deeper than %zu", kMaxCollectionDepth));
             return;
         }
-        const std::uint32_t usage = local_.usageAt(0);
+        const std::uint32_t usage = UsageCursor(local_.usageRuns).current();
         HIDElement element;
         element.type = HIDElementType::Collection;
         element.usagePage = usage >> 16;
@@ -365,7 +406,14 @@ private:
         }
         const std::uint32_t start = position;
         position = static_cast<std::uint32_t>(end);
+        // Every page an Input item names, padding included: what the node can report.
+        if (kind == 0) {
+            for (const UsageRun& run : local_.usageRuns) inputUsagePages_.insert(run.page());
+        }
         if (constant || size == 0 || count == 0) return;  // padding
+        // Values are read as at most 32 bits; a wider field keeps its place in the report
+        // but gives no elements rather than values cut short.
+        if (size > kMaxElementBits) return;
 
         HIDElement element;
         element.logicalMin = global_.logicalMinimum.sdata;
@@ -391,14 +439,16 @@ private:
         } else {
             element.type = kind == 1 ? HIDElementType::Output : HIDElementType::Feature;
         }
+        // A variable field takes the i-th usage; every slot of an array field names the
+        // first usage of its list.
+        UsageCursor usages(local_.usageRuns);
         for (std::uint32_t i = 0; i < count; ++i) {
-            // A variable field takes the i-th usage; every slot of an array field names the
-            // first usage of its list.
-            const std::uint32_t usage = local_.usageAt(variable ? i : 0);
+            const std::uint32_t usage = usages.current();
             element.usagePage = usage >> 16;
             element.usage = usage & 0xFFFF;
             element.reportBitOffset = start + i * size;
             if (!addElement(offset, element)) return;
+            if (variable) usages.advance();
         }
     }
 
@@ -410,6 +460,7 @@ private:
     std::vector<std::uint32_t> collections_;  // cookies of the open collections
     std::vector<HIDElement> elements_;
     std::vector<HIDUsagePair> applicationUsages_;
+    std::set<std::uint32_t> inputUsagePages_;
     bool usesReportIds_ = false;
     std::uint32_t reportBits_[3][256] = {};  // next free bit by kind and report ID
 };

@@ -6,6 +6,7 @@
 
 #include "foundation/atomic_file.h"
 #include "foundation/format.h"
+#include "foundation/json_limits.h"
 #include "foundation/localized_strings.h"
 #include "foundation/log.h"
 #include "foundation/utf8.h"
@@ -13,9 +14,6 @@
 namespace garvish {
 
 namespace {
-
-// Thrown out of the parser's callback to stop reading a file nested too deeply.
-struct NestedTooDeeply {};
 
 Error jsonError(int code, std::string description) {
     return Error::errorWithDomainCodeDescription(kMappingFileJSONErrorDomain, code,
@@ -37,17 +35,13 @@ std::string parserMessage(const nlohmann::json::exception& e) {
 // Parses `text` as JSON text whose top level is an object or an array, within the depth
 // limit. Invalid UTF-8 anywhere is a syntax error of the parser.
 Result<nlohmann::json> parseJsonText(std::string_view text) {
-    const auto limitDepth = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-        if (depth > static_cast<int>(kMaxMappingFileDepth)) throw NestedTooDeeply{};
-        return true;
-    };
     nlohmann::json value;
     try {
-        value = nlohmann::json::parse(text, limitDepth);
+        value = parseJsonWithinDepth(text, kMaxMappingFileDepth);
     } catch (const nlohmann::json::exception& e) {
         // Syntax errors, and numbers too large for a double (out_of_range 406).
         return jsonError(e.id, parserMessage(e));
-    } catch (const NestedTooDeeply&) {
+    } catch (const JsonNestedTooDeeply&) {
         return jsonError(2, "JSON text is nested deeper than " +
                                 std::to_string(kMaxMappingFileDepth) + " levels");
     }
@@ -66,7 +60,8 @@ std::shared_ptr<GXMapping> GXMapping::initWithName(const nlohmann::json& name) {
     return mapping;
 }
 
-std::shared_ptr<GXMapping> GXMapping::initWithSerialization(const nlohmann::json& form) {
+std::shared_ptr<GXMapping> GXMapping::initWithSerialization(
+    const nlohmann::json& form, std::vector<DroppedMappingEntry>* dropped) {
     const bool isObject = form.is_object();
     auto mapping =
         initWithName(isObject && form.contains("name") ? form["name"] : nlohmann::json());
@@ -76,18 +71,21 @@ std::shared_ptr<GXMapping> GXMapping::initWithSerialization(const nlohmann::json
     for (const auto& [uid, outputForm] : entries->items()) {
         if (auto output = GXOutput::outputWithSerialization(outputForm))
             mapping->entries_[uid] = std::move(output);
+        else if (dropped)
+            dropped->push_back({uid, outputForm, GXOutput::refusalOfSerialization(outputForm)});
     }
     return mapping;
 }
 
 Result<std::shared_ptr<GXMapping>> GXMapping::mappingWithContentsOfURL(
-    const std::filesystem::path& path) {
+    const std::filesystem::path& path, std::vector<DroppedMappingEntry>* dropped) {
     const Result<std::string> file = readWholeFile(path, kMaxMappingFileBytes);
     if (!file) return file.error();
-    return mappingWithData(*file);
+    return mappingWithData(*file, dropped);
 }
 
-Result<std::shared_ptr<GXMapping>> GXMapping::mappingWithData(std::string_view data) {
+Result<std::shared_ptr<GXMapping>> GXMapping::mappingWithData(
+    std::string_view data, std::vector<DroppedMappingEntry>* dropped) {
     if (data.size() > kMaxMappingFileBytes) {
         return Error::errorWithDomainCodeDescription(
             kPosixErrorDomain, EFBIG,
@@ -102,7 +100,7 @@ Result<std::shared_ptr<GXMapping>> GXMapping::mappingWithData(std::string_view d
         return Error::errorWithDomainCodeDescription(kGarvishErrorDomain, kInvalidMappingFileCode,
                                                      localizedString("invalid mapping file"));
     }
-    return initWithSerialization(*value);
+    return initWithSerialization(*value, dropped);
 }
 
 std::shared_ptr<GXOutput> GXMapping::outputForUID(std::string_view uid) const {

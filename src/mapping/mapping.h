@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/json_limits.h"
 #include "foundation/result.h"
 #include "mapping/output.h"
 
@@ -20,6 +21,13 @@ namespace garvish {
 template <class Node>
 concept InputWithUID = requires(const Node& node) {
     { node.uid() } -> std::convertible_to<std::string_view>;
+};
+
+// An entry of a mapping's serialized form that was left out when the mapping was rebuilt.
+struct DroppedMappingEntry {
+    std::string uid;
+    nlohmann::json form;  // the output form as it was
+    std::string reason;
 };
 
 // A named set of bindings from input UIDs to outputs, at most one output per UID.
@@ -38,15 +46,18 @@ public:
     static std::shared_ptr<GXMapping> initWithName(const nlohmann::json& name);
     // Rebuilds a mapping from its serialized form. A name that is missing or not a string
     // gives "Untitled"; entries whose output cannot be rebuilt are dropped.
-    static std::shared_ptr<GXMapping> initWithSerialization(const nlohmann::json& form);
+    // With `dropped`, each entry left out is added there with its reason.
+    static std::shared_ptr<GXMapping> initWithSerialization(
+        const nlohmann::json& form, std::vector<DroppedMappingEntry>* dropped = nullptr);
     // Reads a mapping file. On failure answers the reason: the reading or parsing error for
     // a file that cannot be read or is not JSON text (domain kMappingFileJSONErrorDomain), or
     // the "invalid mapping file" error (domain "Garvish", code 0) for JSON that is not a
-    // mapping.
+    // mapping. With `dropped`, each entry left out is added there with its reason.
     static Result<std::shared_ptr<GXMapping>> mappingWithContentsOfURL(
-        const std::filesystem::path& path);
+        const std::filesystem::path& path, std::vector<DroppedMappingEntry>* dropped = nullptr);
     // The same for the contents of a mapping file already in memory (dropped or pasted data).
-    static Result<std::shared_ptr<GXMapping>> mappingWithData(std::string_view data);
+    static Result<std::shared_ptr<GXMapping>> mappingWithData(
+        std::string_view data, std::vector<DroppedMappingEntry>* dropped = nullptr);
 
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
@@ -110,6 +121,6 @@ inline constexpr int kInvalidMappingFileCode = 0;
 // Limits on what a mapping file may hold, so that a hostile file is refused with an error
 // instead of exhausting memory or the stack.
 inline constexpr std::size_t kMaxMappingFileBytes = 4 * 1024 * 1024;
-inline constexpr std::size_t kMaxMappingFileDepth = 64;
+inline constexpr std::size_t kMaxMappingFileDepth = kMaxJsonDepth;
 
 }  // namespace garvish

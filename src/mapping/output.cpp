@@ -62,6 +62,18 @@ std::shared_ptr<GXOutput> GXOutput::outputWithSerialization(const nlohmann::json
     return nullptr;
 }
 
+std::string GXOutput::refusalOfSerialization(const nlohmann::json& form) {
+    if (!form.is_object()) return "the output is not a JSON object";
+    const auto type = form.find("type");
+    if (type == form.end() || !type->is_string()) return "the output has no \"type\" text";
+    const auto& code = type->get_ref<const std::string&>();
+    for (const GXOutputKind& kind : registeredOutputKinds()) {
+        if (kind.serializationCode == code)
+            return "a member is not usable in a \"" + code + "\" output";
+    }
+    return "no output has the type " + nlohmann::json(code).dump();
+}
+
 bool GXOutput::isEqual(const GXOutput& other) const {
     const auto mine = serialize();
     if (!mine) return false;

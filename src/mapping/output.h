@@ -30,6 +30,8 @@ public:
     // is not an object, its "type" is missing, not a string or names no kind, or a member of
     // the kind is unusable. The kinds are tried in the registry's fixed order.
     static std::shared_ptr<GXOutput> outputWithSerialization(const nlohmann::json& form);
+    // Why outputWithSerialization refuses `form`, in words for the user.
+    static std::string refusalOfSerialization(const nlohmann::json& form);
 
     // Equal serialized forms (numbers compare by value). Without a form, equal to nothing.
     bool isEqual(const GXOutput& other) const;

@@ -7,7 +7,8 @@ namespace garvish {
 
 std::shared_ptr<GXOutput> GXOutputKeyPress::outputWithSerialization(const nlohmann::json& form) {
     const auto key = readIntegerField<std::uint16_t>(form, "key");
-    if (!key) return nullptr;
+    // 0xFFFF stands for "no key", which is never saved: reading it would bind nothing.
+    if (!key || *key == kNoKey) return nullptr;
     return std::make_shared<GXOutputKeyPress>(*key);
 }
 

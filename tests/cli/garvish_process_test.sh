@@ -20,12 +20,13 @@ status=$?
     { echo "no display: expected one line naming --headless, got:"; cat "$tmp/err"; exit 1; }
 
 for sig in TERM INT; do
+    rm -f "$tmp/out" "$tmp/err"  # the last run's start-up line must not count
     # No display, and Qt told to use X: a headless run that touched Qt would abort.
     env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$bin" --headless >"$tmp/out" 2>"$tmp/err" &
     pid=$!
     # Start-up writes a line holding one space; wait for it (at most 20 s).
     tries=0
-    until grep -q '^ $' "$tmp/out"; do
+    until grep -q '^ $' "$tmp/out" 2>/dev/null; do
         tries=$((tries + 1))
         if [ $tries -gt 200 ] || ! kill -0 $pid 2>/dev/null; then
             kill -9 $pid 2>/dev/null

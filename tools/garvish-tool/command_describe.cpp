@@ -11,6 +11,7 @@
 
 #include "command_table.h"
 #include "foundation/atomic_file.h"
+#include "foundation/control_characters.h"
 #include "input/gx_device.h"
 #include "input/hex_text.h"
 #include "input/hid_descriptor_parser.h"
@@ -110,6 +111,9 @@ int run(const std::vector<std::string>& args) {
     if (options->vendor) properties.vendorId = static_cast<std::int32_t>(*options->vendor);
     if (options->product) properties.productId = static_cast<std::int32_t>(*options->product);
     if (options->name) properties.product = *options->name;
+    // The name comes from the device (or the command line) and is printed to a terminal.
+    if (properties.product)
+        properties.product = garvish::escapeControlCharacters(*properties.product);
 
     auto built = garvish::makeHIDDevice(properties, descriptor);
     if (!built) {

@@ -52,6 +52,8 @@ TEST(CaptureFile, BadLinesAreNamed) {
           Case{"- 00\n", "line 1: '-' must stand alone"}, Case{"@1\n", "line 1: no bytes"},
           Case{"@x 00\n", "line 1: bad time '@x'"}, Case{"@-1 00\n", "line 1: bad time '@-1'"},
           Case{"@2 00\n@1 00\n", "line 2: time goes backwards"},
+          Case{"@1e300 00\n", "line 1: time 1e+300 is later than 1e+09 seconds"},
+          Case{"@1000000000 00\n00\n", "line 2: time 1e+09 is later than 1e+09 seconds"},
           Case{tooLong.c_str(), "line 1: more than 64 bytes"}}) {
         const CaptureParse p = parse(c.text);
         ASSERT_TRUE(p.error) << c.text;

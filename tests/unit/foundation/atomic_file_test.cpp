@@ -56,5 +56,37 @@ TEST(AtomicFile, ReadRefusesFilesOverTheLimit) {
     EXPECT_FALSE(readWholeFile(dir.path() / "none", 10));
 }
 
+TEST(AtomicFile, ReadRefusesWhatIsNotARegularFileWithoutWaiting) {
+    TempDir dir;
+    const fs::path fifo = dir.path() / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        fs::path path;
+        int code;
+    };
+    for (const Case& c :
+         {Case{fifo, EINVAL}, Case{dir.path(), EISDIR}, Case{"/dev/null", EINVAL}}) {
+        const auto read = readWholeFile(c.path, 4096);
+        ASSERT_FALSE(read.ok()) << c.path;
+        EXPECT_EQ(read.error().code, c.code) << c.path;
+        EXPECT_NE(read.error().localizedDescription.find("not a regular file"), std::string::npos);
+    }
+}
+
+TEST(AtomicFile, LinksResolveToTheirLastTargetAndLoopsAreAnError) {
+    TempDir dir;
+    const fs::path last = dir.path() / "sub" / "real.json";
+    fs::create_directories(last.parent_path());
+    fs::create_symlink("sub/real.json", dir.path() / "one");  // dangling is fine
+    fs::create_symlink(dir.path() / "one", dir.path() / "two");
+    EXPECT_EQ(resolveSymbolicLinks(dir.path() / "two").valueOr({}), last);
+    EXPECT_EQ(resolveSymbolicLinks(last).valueOr({}), last);
+    fs::create_symlink("loop-b", dir.path() / "loop-a");
+    fs::create_symlink("loop-a", dir.path() / "loop-b");
+    const auto loop = resolveSymbolicLinks(dir.path() / "loop-a");
+    ASSERT_FALSE(loop.ok());
+    EXPECT_EQ(loop.error().code, ELOOP);
+}
+
 }  // namespace
 }  // namespace garvish

@@ -1,10 +1,15 @@
 #include "foundation/user_defaults.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
+#include "foundation/json_limits.h"
 #include "foundation/log.h"
 #include "temp_dir.h"
 
@@ -84,6 +89,173 @@ TEST(JsonFileUserDefaults, TextThatIsNotUTF8IsRefusedAndTheFileStaysAsItWas) {
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->code, EILSEQ);
     EXPECT_EQ(slurp(file), before);
+}
+
+// Two mappings, and under an unknown key an array nested `depth` deep (the outer object
+// counts as one level).
+std::string settingsWithNesting(std::size_t depth) {
+    return R"({"mappings": [{"name": "A", "entries": {}}, {"name": "B", "entries": {}}], )"
+           R"("junk": )" +
+           std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
+}
+
+std::size_t countLogLines(const RecordingLogSink& log, std::string_view fragment) {
+    const auto messages = log.messages();
+    return std::count_if(messages.begin(), messages.end(), [&](const std::string& line) {
+        return line.find(fragment) != std::string::npos;
+    });
+}
+
+TEST(JsonFileUserDefaults, SettingsNestedTooDeeplyAreMovedAsideWhole) {
+    for (const std::size_t depth :
+         {std::size_t{kMaxJsonDepth + 1}, std::size_t{10000}, std::size_t{200000}}) {
+        TempDir dir;
+        const fs::path file = dir.path() / "defaults.json";
+        const std::string text = settingsWithNesting(depth);
+        { std::ofstream(file) << text; }
+        auto log = std::make_shared<RecordingLogSink>();
+        ScopedLogSink scoped(log);
+
+        JsonFileUserDefaults defaults(file);
+        ASSERT_TRUE(defaults.movedAsideTo()) << depth;
+        EXPECT_EQ(slurp(*defaults.movedAsideTo()), text) << depth;  // the mappings are kept
+        EXPECT_TRUE(log->contains("nested deeper than 64 levels")) << depth;
+        EXPECT_FALSE(defaults.objectForKey("mappings"));
+        EXPECT_FALSE(defaults.setObjectForKey("selected", 1).errorIfAny());
+        EXPECT_LT(fs::file_size(file), 64u);
+    }
+}
+
+TEST(JsonFileUserDefaults, SettingsAtTheDepthLimitAreKeptAndRewrittenAtTheirOwnSize) {
+    TempDir dir;
+    const fs::path file = dir.path() / "defaults.json";
+    // Deep and wide: an indenting writer would put 2 bytes of indent per level before each
+    // of the many small values.
+    std::string wide = "{\"junk\": " + std::string(kMaxJsonDepth - 1, '[');
+    for (int i = 0; i < 1000; ++i) wide += i ? ",1" : "1";
+    wide += std::string(kMaxJsonDepth - 1, ']') + "}";
+    for (const std::string& text : {settingsWithNesting(kMaxJsonDepth), wide}) {
+        { std::ofstream(file) << text; }
+        JsonFileUserDefaults defaults(file);
+        ASSERT_FALSE(defaults.movedAsideTo());
+        ASSERT_FALSE(defaults.setObjectForKey("selected", 1).errorIfAny());
+        EXPECT_LE(fs::file_size(file), text.size() + 64);
+        EXPECT_EQ(nlohmann::json::parse(slurp(file))["junk"], nlohmann::json::parse(text)["junk"]);
+    }
+}
+
+TEST(JsonFileUserDefaults, ValuesNestedTooDeeplyAreNotWrittenAndTheFileStays) {
+    TempDir dir;
+    const fs::path file = dir.path() / "defaults.json";
+    JsonFileUserDefaults defaults(file);
+    ASSERT_FALSE(defaults.setObjectForKey("selected", 1).errorIfAny());
+    const std::string before = slurp(file);
+    nlohmann::json deep = nlohmann::json::array();
+    for (std::size_t i = 0; i < kMaxJsonDepth; ++i) deep = nlohmann::json::array({deep});
+    const auto error = defaults.setObjectForKey("deep", deep).errorIfAny();
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->code, EINVAL);
+    EXPECT_EQ(slurp(file), before);
+}
+
+TEST(JsonFileUserDefaults, AFileThatCannotBeReadIsNeverReplacedAndThatIsSaidOnce) {
+    struct Case {
+        const char* name;
+        std::function<bool(const fs::path&)> make;  // false: cannot be shown by this user
+    };
+    const std::vector<Case> cases = {
+        {"folder", [](const fs::path& p) { return fs::create_directory(p); }},
+        {"fifo", [](const fs::path& p) { return mkfifo(p.c_str(), 0600) == 0; }},
+        {"no rights",
+         [](const fs::path& p) {
+             std::ofstream(p) << R"({"mappings": [{"name": "Mine"}]})";
+             chmod(p.c_str(), 0);
+             return geteuid() != 0;  // root reads it anyway
+         }},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const fs::path file = dir.path() / "defaults.json";
+        if (!c.make(file)) continue;
+        const auto typeBefore = fs::symlink_status(file).type();
+        auto log = std::make_shared<RecordingLogSink>();
+        ScopedLogSink scoped(log);
+
+        JsonFileUserDefaults defaults(file);
+        EXPECT_FALSE(defaults.savesChanges()) << c.name;
+        EXPECT_FALSE(defaults.movedAsideTo()) << c.name;
+        EXPECT_TRUE(defaults.setObjectForKey("selected", 1).errorIfAny().has_value()) << c.name;
+        EXPECT_TRUE(defaults.setObjectForKey("selected", 2).errorIfAny().has_value()) << c.name;
+        EXPECT_EQ(defaults.integerForKey("selected"), 2) << c.name;  // kept in memory
+        EXPECT_EQ(fs::symlink_status(file).type(), typeBefore) << c.name;
+        EXPECT_EQ(countLogLines(*log, "Cannot read the settings"), 1u) << c.name;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1)
+            << c.name;
+    }
+}
+
+TEST(JsonFileUserDefaults, AMissingFileIsAFirstStartAndIsCreated) {
+    TempDir dir;
+    const fs::path file = dir.path() / "defaults.json";
+    JsonFileUserDefaults defaults(file);
+    EXPECT_TRUE(defaults.savesChanges());
+    EXPECT_FALSE(defaults.setObjectForKey("selected", 1).errorIfAny());
+    EXPECT_EQ(JsonFileUserDefaults(file).integerForKey("selected"), 1);
+}
+
+TEST(JsonFileUserDefaults, ALinkedFileIsUpdatedWhereTheLinkPoints) {
+    TempDir dir;
+    fs::create_directories(dir.path() / "dotfiles");
+    fs::create_directories(dir.path() / "config");
+    const fs::path target = dir.path() / "dotfiles" / "garvish.json";
+    const fs::path link = dir.path() / "config" / "defaults.json";
+    for (const bool targetExists : {true, false}) {
+        fs::remove(target);
+        fs::remove(link);
+        if (targetExists) std::ofstream(target) << R"({"mappings": ["kept"]})";
+        fs::create_symlink("../dotfiles/garvish.json", link);  // relative, as dotfiles do
+
+        JsonFileUserDefaults defaults(link);
+        EXPECT_TRUE(defaults.savesChanges());
+        ASSERT_FALSE(defaults.setObjectForKey("selected", 3).errorIfAny());
+        EXPECT_TRUE(fs::is_symlink(link)) << targetExists;
+        const auto saved = nlohmann::json::parse(slurp(target));
+        EXPECT_EQ(saved["selected"], 3) << targetExists;
+        EXPECT_EQ(saved.contains("mappings"), targetExists);
+        EXPECT_EQ(
+            std::distance(fs::directory_iterator(dir.path() / "config"), fs::directory_iterator()),
+            1);
+    }
+}
+
+TEST(JsonFileUserDefaults, AnUnparsableLinkedFileIsMovedAsideBesideItsTarget) {
+    TempDir dir;
+    const fs::path target = dir.path() / "garvish.json";
+    const fs::path link = dir.path() / "defaults.json";
+    { std::ofstream(target) << "{broken"; }
+    fs::create_symlink(target, link);
+    JsonFileUserDefaults defaults(link);
+    ASSERT_TRUE(defaults.movedAsideTo());
+    EXPECT_EQ(defaults.movedAsideTo()->parent_path(), target.parent_path());
+    EXPECT_EQ(slurp(*defaults.movedAsideTo()), "{broken");
+    ASSERT_FALSE(defaults.setObjectForKey("selected", 1).errorIfAny());
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(nlohmann::json::parse(slurp(target))["selected"], 1);
+}
+
+TEST(JsonFileUserDefaults, TemporaryFilesOfAnInterruptedSaveAreRemovedAtTheNextStart) {
+    TempDir dir;
+    const fs::path file = dir.path() / "defaults.json";
+    { std::ofstream(file) << R"({"selected": 4})"; }
+    { std::ofstream(dir.path() / ".defaults.json.Ab12Cd") << R"({"selec)"; }
+    const std::vector<std::string> others = {".defaults.json.notes-kept", ".other.json.Ab12Cd",
+                                             "defaults.json.Ab12Cd"};
+    for (const auto& name : others) std::ofstream(dir.path() / name) << "mine";
+
+    JsonFileUserDefaults defaults(file);
+    EXPECT_EQ(defaults.integerForKey("selected"), 4);
+    EXPECT_FALSE(fs::exists(dir.path() / ".defaults.json.Ab12Cd"));
+    for (const auto& name : others) EXPECT_EQ(slurp(dir.path() / name), "mine") << name;
 }
 
 TEST(UserDefaults, TypedReadsFallBackOnOtherTypes) {

@@ -137,6 +137,93 @@ TEST(HIDDescriptorParser, UsagesRepeatTheLastOneAndRangesMayComeReversed) {
     EXPECT_EQ(elements[3].usage, 3u);
 }
 
+// (page << 16 | usage) of every element, collections included.
+std::vector<std::uint32_t> usagesOf(const Bytes& bytes) {
+    const auto result = parse(bytes);
+    EXPECT_TRUE(result.ok()) << result.error->localizedDescription;
+    std::vector<std::uint32_t> out;
+    for (const auto& e : result.descriptor.elements) out.push_back(e.usagePage << 16 | e.usage);
+    return out;
+}
+
+TEST(HIDDescriptorParser, ShortUsagesTakeTheLastUsagePageAtTheMainItemAsTheKernelDoes) {
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        std::vector<std::uint32_t> usages;
+    };
+    const std::vector<Case> cases = {
+        {"consumer usage, then the desktop page, then the collection: a keyboard",
+         {0x05, 0x0C, 0x09, 0x06, 0x05, 0x01, 0xA1, 0x01, 0xC0},
+         {0x00010006}},
+        {"the same usage given extended keeps its page",
+         {0x05, 0x0C, 0x0B, 0x06, 0x00, 0x0C, 0x00, 0x05, 0x01, 0xA1, 0x01, 0xC0},
+         {0x000C0006}},
+        {"button usages before the desktop page become desktop usages",
+         {0x05, 0x09, 0x09, 0x01, 0x09, 0x02, 0x05, 0x01, 0x75, 0x08, 0x95, 0x02, 0x81, 0x02},
+         {0x00010001, 0x00010002}},
+        {"going back stops at the first usage already on the last page",
+         {0x05, 0x09, 0x09, 0x01, 0x05, 0x01, 0x09, 0x30, 0x05, 0x01, 0x75, 0x08, 0x95, 0x02, 0x81,
+          0x02},
+         {0x00090001, 0x00010030}},
+        {"a range takes the last page too",
+         {0x05, 0x0C, 0x19, 0x04, 0x29, 0x05, 0x05, 0x07, 0x75, 0x01, 0x95, 0x02, 0x25, 0x01, 0x81,
+          0x02},
+         {0x00070004, 0x00070005}},
+        {"the page given after the main item does not reach back",
+         {0x05, 0x09, 0x09, 0x01, 0x75, 0x08, 0x95, 0x01, 0x81, 0x02, 0x05, 0x07},
+         {0x00090001}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(usagesOf(c.bytes), c.usages) << c.what;
+}
+
+TEST(HIDDescriptorParser, VariableSlotsWalkEveryRunInOrderThenRepeatTheLast) {
+    // Usage 1, Usage Minimum 5 Maximum 6, Usage 9; six one-bit variable slots.
+    const Bytes bytes = {0x05, 0x09, 0x09, 0x01, 0x19, 0x05, 0x29, 0x06, 0x09,
+                         0x09, 0x75, 0x01, 0x95, 0x06, 0x25, 0x01, 0x81, 0x02};
+    EXPECT_EQ(usagesOf(bytes), (std::vector<std::uint32_t>{0x00090001, 0x00090005, 0x00090006,
+                                                           0x00090009, 0x00090009, 0x00090009}));
+}
+
+TEST(HIDDescriptorParser, InputUsagePagesListEveryPageAnInputNames) {
+    // A Button input, a Keyboard usage on a constant (padding) input, a Consumer output.
+    const Bytes bytes = {0x05, 0x09, 0x09, 0x01, 0x75, 0x01, 0x95, 0x01, 0x81,
+                         0x02, 0x0B, 0x04, 0x00, 0x07, 0x00, 0x95, 0x07, 0x81,
+                         0x03, 0x05, 0x0C, 0x09, 0xE9, 0x95, 0x01, 0x91, 0x02};
+    const auto result = parse(bytes);
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.descriptor.inputUsagePages, (std::vector<std::uint32_t>{0x07, 0x09}));
+}
+
+TEST(HIDDescriptorParser, FieldsWiderThan32BitsGiveNoElementsButKeepTheirPlace) {
+    // A 33-bit field, then an 8-bit one at bit 33.
+    const Bytes bytes = {0x05, 0x01, 0x09, 0x30, 0x75, 0x21, 0x95, 0x01,
+                         0x81, 0x02, 0x09, 0x31, 0x75, 0x08, 0x81, 0x02};
+    const auto elements = fields(bytes);
+    ASSERT_EQ(elements.size(), 1u);
+    EXPECT_EQ(elements[0].usage, 0x31u);
+    EXPECT_EQ(elements[0].reportBitOffset, 33u);
+    // 32 bits are still read.
+    const Bytes thirtyTwo = {0x05, 0x01, 0x09, 0x30, 0x75, 0x20, 0x95, 0x01, 0x81, 0x02};
+    EXPECT_EQ(fields(thirtyTwo).size(), 1u);
+}
+
+TEST(HIDDescriptorParser, CollectionsNestUpToTheLimitAndNotOneDeeper) {
+    const auto nested = [](std::size_t depth) {
+        Bytes bytes;
+        for (std::size_t i = 0; i < depth; ++i) bytes.insert(bytes.end(), {0xA1, 0x02});
+        bytes.insert(bytes.end(), depth, 0xC0);
+        return bytes;
+    };
+    EXPECT_TRUE(parse(nested(64)).ok());
+    const auto deeper = parse(nested(65));
+    ASSERT_FALSE(deeper.ok());
+    EXPECT_NE(deeper.error->localizedDescription.find("at byte 128: collections nested deeper "
+                                                      "than 64"),
+              std::string::npos)
+        << deeper.error->localizedDescription;
+}
+
 TEST(HIDDescriptorParser, PushAndPopRestoreTheGlobalState) {
     const Bytes bytes = {0x05, 0x01, 0x15, 0x00, 0x25, 0x0F, 0x75, 0x04, 0x95, 0x01,
                          0xA4,                          // Push

@@ -84,12 +84,14 @@ TEST(HIDReportCutter, ResetMakesTheNextReportDeliverEverything) {
     EXPECT_EQ(cut.values({0, 0, 0, 0}).size(), 6u);
 }
 
-TEST(HIDReportCutter, WideFieldsAreReadAsTheirLow32Bits) {
+TEST(HIDReportCutter, WideFieldsGiveNoValueCutShortAndKeepTheirPlace) {
+    // One 48-bit field, then one of 8 bits: only the second one is read, after the first.
     const Bytes bytes = {0x06, 0x00, 0xFF, 0x09, 0x01, 0x15, 0x00, 0x27, 0xFF,
-                         0xFF, 0xFF, 0x7F, 0x75, 0x30, 0x95, 0x01, 0x81, 0x02};  // one 48-bit field
+                         0xFF, 0xFF, 0x7F, 0x75, 0x30, 0x95, 0x01, 0x81, 0x02,
+                         0x09, 0x02, 0x26, 0xFF, 0x00, 0x75, 0x08, 0x81, 0x02};
     Cut cut(bytes);
-    EXPECT_EQ(cut.cutter.reportLength(0), 6u);
-    EXPECT_EQ(cut.values({0x78, 0x56, 0x34, 0x12, 0xAA, 0xBB}), (Values{{1, 0x12345678}}));
+    EXPECT_EQ(cut.cutter.reportLength(0), 7u);
+    EXPECT_EQ(cut.values({0x78, 0x56, 0x34, 0x12, 0xAA, 0xBB, 0x42}), (Values{{2, 0x42}}));
 }
 
 TEST(HIDReportCutter, DualShock4ReportOneGivesSticksHatAndButtons) {

@@ -239,6 +239,26 @@ TEST(MappingFiles, DropEntriesThatNameNoKindOrDoNotFitAndKeepTheRest) {
     EXPECT_EQ(mapping->count(), 1u);
     EXPECT_TRUE(mapping->outputForUID("1:2:1~Button 1")->isEqual(GXOutputKeyPress(12)));
 
+    // Asked, the reader says what it left out and why.
+    std::vector<DroppedMappingEntry> dropped;
+    ASSERT_TRUE(
+        GXMapping::mappingWithContentsOfURL(kFixtures / "unknown-kind.garvish", &dropped).ok());
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"1:2:1~Button 2", "no output has the type \"teleport\""},
+        {"1:2:1~Button 3", "the output has no \"type\" text"},
+        {"1:2:1~Button 4", "the output has no \"type\" text"},
+        {"1:2:1~Button 5", "the output is not a JSON object"},
+        {"1:2:1~Button 6", "a member is not usable in a \"key press\" output"},
+        {"1:2:1~Button 7", "a member is not usable in a \"mouse button\" output"},
+        {"1:2:1~Button 8", "a member is not usable in a \"key press\" output"},  // key 65535
+    };
+    ASSERT_EQ(dropped.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(dropped[i].uid, expected[i].first);
+        EXPECT_EQ(dropped[i].reason, expected[i].second) << dropped[i].uid;
+    }
+    EXPECT_EQ(dropped[4].form["key"], 70000);
+
     const auto extra = readMapping(kFixtures / "extra-members.garvish", error);
     ASSERT_NE(extra, nullptr);
     EXPECT_EQ(extra->name(), "Extra");
@@ -319,6 +339,21 @@ TEST(MappingFiles, ThatAreHugeOrDeeplyNestedAreRefusedWithAnError) {
         ASSERT_TRUE(error.has_value()) << file;
         EXPECT_NE(error->domain, "Garvish") << file;
     }
+}
+
+TEST(MappingData, NestingIsAllowedUpToTheLimitAndNotOneLevelMore) {
+    // The outer object and "entries" are two levels; the arrays under "a" make up the rest.
+    const auto nested = [](std::size_t arrays) {
+        return R"({"name": "Deep", "entries": {"a": )" + std::string(arrays, '[') +
+               std::string(arrays, ']') + "}}";
+    };
+    std::optional<Error> error;
+    EXPECT_NE(readMappingData(nested(kMaxMappingFileDepth - 2), error), nullptr);
+    EXPECT_FALSE(error.has_value());
+    EXPECT_EQ(readMappingData(nested(kMaxMappingFileDepth - 1), error), nullptr);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->domain, kMappingFileJSONErrorDomain);
+    EXPECT_EQ(error->localizedDescription, "JSON text is nested deeper than 64 levels");
 }
 
 TEST(MappingData, IsReadLikeAFileAndRefusedBeyondTheSizeLimit) {

@@ -83,7 +83,8 @@ TEST(OutputRegistry, ReadsTheKeyAsAnUnsigned16BitIntegerAndRefusesWhatDoesNotFit
         {json{{"type", "key press"}}, 0},  // missing reads 0 (the A key)
         {json{{"type", "key press"}, {"key", 49}}, 49},
         {json{{"type", "key press"}, {"key", 49.0}}, 49},
-        {json{{"type", "key press"}, {"key", 65535}}, 65535},
+        {json{{"type", "key press"}, {"key", 65534}}, 65534},
+        {json{{"type", "key press"}, {"key", 65535}}, std::nullopt},  // "no key", never saved
         {json{{"type", "key press"}, {"key", 65536}}, std::nullopt},
         {json{{"type", "key press"}, {"key", 70000}}, std::nullopt},
         {json{{"type", "key press"}, {"key", -1}}, std::nullopt},
