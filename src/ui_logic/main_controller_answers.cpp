@@ -1,0 +1,57 @@
+#include "ui_logic/main_controller_answers.h"
+
+#include "ui_logic/mapping_list_answers.h"
+
+namespace garvish {
+
+std::int64_t MainControllerAnswers::numberOfDevicesInDeviceList() const {
+    return static_cast<std::int64_t>(engine_.devices().size());
+}
+
+std::shared_ptr<GXDevice> MainControllerAnswers::deviceForIndex(std::uint64_t index) const {
+    return elementAtIndex(engine_.devices(), index);
+}
+
+std::shared_ptr<GXInputPathElement> MainControllerAnswers::elementForUID(
+    std::string_view uid) const {
+    return engine_.elementForUID(uid);
+}
+
+std::int64_t MainControllerAnswers::numberOfMappings() const {
+    return static_cast<std::int64_t>(engine_.mappingList().mappings().size());
+}
+
+std::shared_ptr<GXMapping> MainControllerAnswers::mappingForIndex(std::uint64_t index) const {
+    return elementAtIndex(engine_.mappingList().mappings(), index);
+}
+
+bool MainControllerAnswers::canMoveMappingFromIndexToIndex(std::int64_t from,
+                                                           std::int64_t to) const {
+    return canMoveMappingFromIndex(from, to, numberOfMappings());
+}
+
+bool MainControllerAnswers::canRemoveMappingAtIndex(std::int64_t index) const {
+    return garvish::canRemoveMappingAtIndex(index, numberOfMappings());
+}
+
+std::optional<std::int64_t> MainControllerAnswers::activeMappingRow(
+    std::uint64_t mappingIndex) const {
+    return mappingRowForIndex(mappingIndex, numberOfMappings());
+}
+
+std::shared_ptr<GXOutput> MainControllerAnswers::outputForInput(
+    const std::shared_ptr<GXInputPathElement>& input) const {
+    const auto& mapping = engine_.currentMapping();
+    if (!input || !mapping) return nullptr;
+    return mapping->outputForUID(input->uid());
+}
+
+void MainControllerAnswers::setOutputForInput(std::shared_ptr<GXOutput> output,
+                                              const std::shared_ptr<GXInputPathElement>& input) {
+    const auto& mapping = engine_.currentMapping();
+    if (!input || !mapping) return;
+    mapping->setOutputForUID(std::move(output), input->uid());
+    engine_.mappingList().save();
+}
+
+}  // namespace garvish

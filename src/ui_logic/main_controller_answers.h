@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "engine/gx_input_controller.h"
+
+namespace garvish {
+
+// The answers the main controller gives its views from the engine: devices and mappings by
+// position, elements by UID, the binding of an input, and the mapping row to mark. Positions
+// come from views and notifications unchecked; outside the lists the answer is none.
+class MainControllerAnswers {
+public:
+    explicit MainControllerAnswers(GXInputController& engine) : engine_(engine) {}
+
+    // The input tree's questions.
+    std::int64_t numberOfDevicesInDeviceList() const;
+    std::shared_ptr<GXDevice> deviceForIndex(std::uint64_t index) const;
+    std::shared_ptr<GXInputPathElement> elementForUID(std::string_view uid) const;
+
+    // The mapping list's and the output editor's questions.
+    std::int64_t numberOfMappings() const;
+    std::shared_ptr<GXMapping> mappingForIndex(std::uint64_t index) const;
+    bool canMoveMappingFromIndexToIndex(std::int64_t from, std::int64_t to) const;
+    bool canRemoveMappingAtIndex(std::int64_t index) const;
+    // The row to mark as the mapping in effect for an announced position; none for a
+    // mapping that is not listed.
+    std::optional<std::int64_t> activeMappingRow(std::uint64_t mappingIndex) const;
+
+    // loadOutputForInput: what the current mapping binds to the input (none for none).
+    std::shared_ptr<GXOutput> outputForInput(
+        const std::shared_ptr<GXInputPathElement>& input) const;
+    // outputViewController:setOutput:forInput: stores the binding (none removes it) and
+    // saves the list; without an input there is nothing to bind.
+    void setOutputForInput(std::shared_ptr<GXOutput> output,
+                           const std::shared_ptr<GXInputPathElement>& input);
+
+private:
+    GXInputController& engine_;
+};
+
+}  // namespace garvish
