@@ -3,21 +3,25 @@
 #include <cstring>
 
 #include "driver_host.h"
-#include "headless_mapper.h"
 #include "foundation/epoll_run_loop.h"
 #include "foundation/user_defaults.h"
+#include "headless_mapper.h"
+#include "overlay/mouse_cursor.h"
+#include "platform/linux/x11_pointer_overlay.h"
 #include "stop_signals.h"
 
 namespace {
 
 void printUsage(std::FILE* to) {
     std::fprintf(to,
-                 "usage: garvish [--headless] [--help]\n"
+                 "usage: garvish [--headless] [--pointer-marker] [--help]\n"
                  "Drives a wired Xbox One controller and publishes it as the game pad\n"
                  "\"XBox One Controller\". The packet trace goes to standard output; stop\n"
                  "with Ctrl-C (SIGINT) or SIGTERM. With --headless it also runs the mapper\n"
                  "without windows: event simulation on, the mappings from the settings, the\n"
-                 "mapping following the application in front. Settings: %s\n",
+                 "mapping following the application in front. --pointer-marker draws a ring\n"
+                 "around the pointer that follows it (X11), for recordings and presentations.\n"
+                 "Settings: %s\n",
                  garvish::JsonFileUserDefaults::defaultPath().c_str());
 }
 
@@ -25,9 +29,14 @@ void printUsage(std::FILE* to) {
 
 int main(int argc, char** argv) {
     bool headless = false;
+    bool pointerMarker = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--headless") == 0) {
             headless = true;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--pointer-marker") == 0) {
+            pointerMarker = true;
             continue;
         }
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
@@ -53,7 +62,15 @@ int main(int argc, char** argv) {
         mapper = garvish::HeadlessMapper::create(loop, defaults,
                                                  garvish::NotificationCenter::defaultCenter());
     if (driver) driver->start();
+    std::unique_ptr<garvish::MouseCursor> marker;
+    if (pointerMarker) {
+        marker = std::make_unique<garvish::MouseCursor>(
+            std::make_shared<garvish::X11PointerOverlay>(loop),
+            garvish::NotificationCenter::defaultCenter());
+        marker->setEnabled(true);
+    }
     loop.run();
+    marker.reset();
     mapper.reset();
     driver.reset();
     std::fflush(stdout);
