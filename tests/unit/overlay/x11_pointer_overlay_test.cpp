@@ -343,12 +343,18 @@ protected:
             expectColour(wx, wy, {}, 0, "corner " + std::to_string(wx) + "," + std::to_string(wy));
     }
 
-    // Waits for the compositing manager to paint the marker.
+    // Waits for the compositing manager to paint the marker: the red ring shows on the
+    // screen, and stays as it is.
     void waitForPaint() {
-        for (int i = 0; i < 50; ++i) {
+        auto m = marker();
+        ASSERT_TRUE(m);
+        const Rgb background = pixel(m->x - 5, m->y - 5);
+        for (int i = 0; i < 100; ++i) {
             settle();
-            XSync(display, False);
+            const Rgb ring = pixel(m->x + 55, m->y + 35);
+            if (std::abs(ring.red - background.red) > 40) break;
         }
+        settle();
     }
 };
 
