@@ -90,6 +90,18 @@ protected:
         return found;
     }
 
+    // A window's place among the root's children, from the bottom.
+    int stackingIndex(Window window) {
+        Window rootReturn = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        int index = -1;
+        if (!XQueryTree(display, root, &rootReturn, &parent, &children, &count)) return index;
+        for (unsigned int i = 0; i < count; ++i)
+            if (children[i] == window) index = static_cast<int>(i);
+        if (children) XFree(children);
+        return index;
+    }
+
     // Where the pointer is now, as the server says.
     std::pair<int, int> pointer() {
         Window r = 0, child = 0;
@@ -202,6 +214,9 @@ TEST_F(X11PointerOverlayTest, FollowsDragsWithEveryButtonAndDuringAnotherClients
     const auto at = moveBy(15, -12);
     onePass();
     expectMarkerAt(at);
+    // The grabber's window was mapped after the marker; the motion brought the marker back
+    // above it.
+    EXPECT_GT(stackingIndex(marker()->window), stackingIndex(grabber));
     XUngrabPointer(display, CurrentTime);
     XDestroyWindow(display, grabber);
     XSync(display, False);
