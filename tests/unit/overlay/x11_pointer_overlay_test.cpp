@@ -284,8 +284,22 @@ TEST_F(X11PointerOverlayTest, MovesTheWindowAtMostOncePerMotion) {
     int configures = 0;
     XEvent event;
     while (XCheckTypedWindowEvent(display, m->window, ConfigureNotify, &event)) ++configures;
+    // A burst read at once moves the window once.
+    RecordProperty("window_moves_for_a_burst", configures);
     EXPECT_GE(configures, 1);
     EXPECT_LE(configures, kMotions);
+
+    // Motions one at a time: exactly one move each.
+    constexpr int kSpaced = 8;
+    for (int i = 0; i < kSpaced; ++i) {
+        const auto step = moveBy(i % 2 ? -2 : 3, 1);
+        onePass();
+        expectMarkerAt(step);
+    }
+    XSync(display, False);
+    configures = 0;
+    while (XCheckTypedWindowEvent(display, m->window, ConfigureNotify, &event)) ++configures;
+    EXPECT_EQ(configures, kSpaced);
 }
 
 // What the screen shows along the four axes from the marker's centre. A pixel k steps from
