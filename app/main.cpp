@@ -11,6 +11,8 @@
 #include "foundation/log.h"
 #include "foundation/user_defaults.h"
 #include "headless_mapper.h"
+#include "overlay/mouse_cursor.h"
+#include "platform/linux/x11_pointer_overlay.h"
 #include "stop_signals.h"
 #ifdef GARVISH_WITH_WINDOWS
 #include "display_check.h"
@@ -21,14 +23,16 @@ namespace {
 
 void printUsage(std::FILE* to) {
     std::fprintf(to,
-                 "usage: garvish [--headless] [--autostart] [--help]\n"
+                 "usage: garvish [--headless] [--autostart] [--pointer-marker] [--help]\n"
                  "Drives a wired Xbox One controller and publishes it as the game pad\n"
                  "\"XBox One Controller\", with its settings window and tray item. A second\n"
                  "start brings the running one's window to the front. The packet trace goes\n"
                  "to standard output; stop with Ctrl-C (SIGINT) or SIGTERM. With --headless\n"
                  "it runs without windows and also runs the mapper: event simulation on, the\n"
                  "mappings from the settings, the mapping following the application in\n"
-                 "front. --autostart marks a launch at login. Settings: %s\n",
+                 "front. --autostart marks a launch at login. --pointer-marker draws a ring\n"
+                 "around the pointer that follows it (X11), for recordings and presentations.\n"
+                 "Settings: %s\n",
                  garvish::JsonFileUserDefaults::defaultPath().c_str());
 }
 
@@ -37,12 +41,18 @@ void printUsage(std::FILE* to) {
 int main(int argc, char** argv) {
     bool headless = false;
     std::vector<std::string> options;
+    bool pointerMarker = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--headless") == 0) {
             headless = true;
             continue;
         }
         if (std::strcmp(argv[i], "--autostart") == 0) {
+            options.emplace_back(argv[i]);
+            continue;
+        }
+        if (std::strcmp(argv[i], "--pointer-marker") == 0) {
+            pointerMarker = true;
             options.emplace_back(argv[i]);
             continue;
         }
@@ -89,7 +99,15 @@ int main(int argc, char** argv) {
         mapper = garvish::HeadlessMapper::create(loop, defaults,
                                                  garvish::NotificationCenter::defaultCenter());
     if (driver) driver->start();
+    std::unique_ptr<garvish::MouseCursor> marker;
+    if (pointerMarker) {
+        marker = std::make_unique<garvish::MouseCursor>(
+            std::make_shared<garvish::X11PointerOverlay>(loop),
+            garvish::NotificationCenter::defaultCenter());
+        marker->setEnabled(true);
+    }
     loop.run();
+    marker.reset();
     mapper.reset();
     driver.reset();
     std::fflush(stdout);

@@ -15,7 +15,9 @@
 #include "driver_host.h"
 #include "foundation/log.h"
 #include "foundation/user_defaults.h"
+#include "overlay/mouse_cursor.h"
 #include "platform/linux/pkexec_runner.h"
+#include "platform/linux/x11_pointer_overlay.h"
 #include "qt/autostart.h"
 #include "qt/qt_run_loop.h"
 #include "qt/single_instance.h"
@@ -129,8 +131,17 @@ int runWindowed(int argc, char** argv, const std::vector<std::string>& options) 
         trayRetry.start();
     }
 
+    // The pointer marker, for recordings and presentations.
+    std::unique_ptr<MouseCursor> marker;
+    if (arguments.contains(QStringLiteral("--pointer-marker"))) {
+        marker = std::make_unique<MouseCursor>(std::make_shared<X11PointerOverlay>(loop),
+                                               NotificationCenter::defaultCenter());
+        marker->setEnabled(true);
+    }
+
     driver->start();
     const int status = app.exec();
+    marker.reset();
     frontEnd.setView(nullptr);
     return status;
 }
