@@ -34,4 +34,10 @@ std::string localizedString(std::string_view key) {
     return table ? table->lookup(key) : std::string(key);
 }
 
+std::string localizedFormat(std::string_view key, std::string_view argument) {
+    std::string text = localizedString(key);
+    if (const auto at = text.find("%@"); at != std::string::npos) text.replace(at, 2, argument);
+    return text;
+}
+
 }  // namespace garvish

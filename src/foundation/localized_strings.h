@@ -32,4 +32,8 @@ std::shared_ptr<const StringTable> setStringTable(std::shared_ptr<const StringTa
 // The localized text for `key`, or `key` itself when the table has no entry.
 std::string localizedString(std::string_view key);
 
+// The localized text for `key` with its first "%@" replaced by `argument`. The text is never
+// read as a printf format, so neither a translation nor the argument can change what it does.
+std::string localizedFormat(std::string_view key, std::string_view argument);
+
 }  // namespace garvish
