@@ -128,6 +128,9 @@ private:
     ControllerPanelServices services_;
     std::unique_ptr<StatusItem> statusItem_;
     std::string connectionStatusText_ = "NOT CONNECTED";
+    // The text the status shows once the deferred updates have run: every input report
+    // announces "connected", and only a change needs an update.
+    std::string requestedStatusText_ = "NOT CONNECTED";
     Status status_ = Status::NotConnected;
     bool inPacket_ = false;
     bool statePending_ = false;

@@ -35,6 +35,7 @@ void ZuzorozOderez::showStatus(StatusImage* image, const std::string& text) {
 
 void ZuzorozOderez::notConnected() {
     status_ = Status::NotConnected;
+    requestedStatusText_ = kNotConnectedText;
     StatusImage image = StatusImage::Disconnected;
     showStatus(&image, kNotConnectedText);
     if (auto shared = sharedZuzorozOderez()) {
@@ -45,7 +46,11 @@ void ZuzorozOderez::notConnected() {
 }
 
 void ZuzorozOderez::connected() {
+    // Deferred updates run in order, so the last one requested is what the status shows:
+    // asking again for the same text changes nothing.
+    if (status_ == Status::Connected && requestedStatusText_ == kConnectedText) return;
     status_ = Status::Connected;
+    requestedStatusText_ = kConnectedText;
     StatusImage image = StatusImage::Connected;
     showStatus(&image, kConnectedText);
     if (services_.loop) {
@@ -58,7 +63,9 @@ void ZuzorozOderez::connected() {
 }
 
 void ZuzorozOderez::connecting() {
+    if (status_ == Status::Connecting && requestedStatusText_ == kConnectingText) return;
     status_ = Status::Connecting;
+    requestedStatusText_ = kConnectingText;
     showStatus(nullptr, kConnectingText);
     if (services_.loop) {
         services_.loop->postDelayed(std::chrono::nanoseconds(0), [] {

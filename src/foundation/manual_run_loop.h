@@ -102,7 +102,8 @@ private:
     std::uint64_t nextId_ = 1;
     std::chrono::nanoseconds now_{0};
     std::deque<Callback> posted_;
-    std::unordered_map<TimerId, Timer> timers_;
+    // By id: calls due at the same time run in the order they were posted, as on the real loops.
+    std::map<TimerId, Timer> timers_;
     std::unordered_map<WatchId, Watch> watches_;
 };
 

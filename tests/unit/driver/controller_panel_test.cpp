@@ -92,6 +92,30 @@ TEST(ControllerPanel, ConnectedAndConnectingShowOneLoopPassLaterNotConnectedAtOn
     EXPECT_EQ(item.firstTitle, "XBox One Controller NOT CONNECTED");
 }
 
+TEST(ControllerPanel, EveryReportsConnectedAnnouncementSchedulesNoFurtherUpdate) {
+    PanelRig rig;
+    rig.launchWithPanel();
+    rig.loop.advance(std::chrono::milliseconds(0));
+    // Each input report says "connected": only a change needs the deferred update.
+    for (int i = 0; i < 100; ++i) rig.center.post("deviceConnected");
+    EXPECT_EQ(rig.loop.timerCount(), 1u);
+    rig.loop.advance(std::chrono::milliseconds(0));
+    EXPECT_EQ(rig.panel.view.statusText, "CONNECTED");
+    rig.center.post("deviceConnected");
+    EXPECT_EQ(rig.loop.timerCount(), 0u);
+
+    // The last request wins, as when every request is run in order.
+    rig.center.post("connecting");
+    rig.center.post("deviceConnected");
+    rig.center.post("deviceConnected");
+    rig.loop.advance(std::chrono::milliseconds(0));
+    EXPECT_EQ(rig.panel.view.statusText, "CONNECTED");
+    rig.center.post("deviceRemoved");
+    rig.center.post("deviceConnected");
+    rig.loop.advance(std::chrono::milliseconds(0));
+    EXPECT_EQ(rig.panel.view.statusText, "CONNECTED");
+}
+
 TEST(ControllerPanel, InversionActsOnTheVeryNextReportAndSurvivesARelaunch) {
     PanelRig rig;
     rig.launchWithPanel();
