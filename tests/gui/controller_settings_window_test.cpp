@@ -34,13 +34,7 @@ struct WindowRig {
 
     explicit WindowRig(bool trayAvailable = true) {
         panel.statusBar.available = trayAvailable;
-        driver.controller = std::make_unique<XboxOneController>(
-            DriverEnvironment{driver.bus,
-                              driver.defaults,
-                              driver.center,
-                              driver.clock,
-                              {driver.trace.file(), driver.errors.file()}},
-            kDefaultVendorId, kDefaultProductId);
+        driver.makeController();
         ControllerPanelServices services = panel.services(qtLoop);
         services.view = nullptr;  // the window comes after the front end, as in the app
         driver.frontEnd =

@@ -26,13 +26,7 @@ private slots:
         ControllerPanelServices services;
         services.loop = &loop;
         services.statusBar = &statusBar;
-        driver.controller = std::make_unique<XboxOneController>(
-            DriverEnvironment{driver.bus,
-                              driver.defaults,
-                              driver.center,
-                              driver.clock,
-                              {driver.trace.file(), driver.errors.file()}},
-            kDefaultVendorId, kDefaultProductId);
+        driver.makeController();
         driver.frontEnd = ZuzorozOderez::create(*driver.controller, driver.center, driver.defaults,
                                                 nullptr, services);
         ControllerSettingsWindow window(driver.frontEnd, driver.defaults, true);

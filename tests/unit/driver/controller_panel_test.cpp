@@ -19,9 +19,7 @@ using ::testing::ElementsAre;
 struct PanelRig : DriverRig {
     RecordingPanelServices panel;
     void launchWithPanel() {
-        controller = std::make_unique<XboxOneController>(
-            DriverEnvironment{bus, defaults, center, clock, {trace.file(), errors.file()}},
-            kDefaultVendorId, kDefaultProductId);
+        makeController();
         frontEnd =
             ZuzorozOderez::create(*controller, center, defaults,
                                   RecordingBrindleDevice::factory(gamepad), panel.services(loop));

@@ -60,11 +60,16 @@ struct DriverRig {
     std::unique_ptr<XboxOneController> controller;
     std::shared_ptr<ZuzorozOderez> frontEnd;
 
-    // Constructs the controller and the front end, as the application does at launch.
-    void launch() {
+    // Constructs the controller over this rig's bus, settings, clock and streams.
+    void makeController() {
         controller = std::make_unique<XboxOneController>(
             DriverEnvironment{bus, defaults, center, clock, {trace.file(), errors.file()}},
             kDefaultVendorId, kDefaultProductId);
+    }
+
+    // Constructs the controller and the front end, as the application does at launch.
+    void launch() {
+        makeController();
         frontEnd = ZuzorozOderez::create(*controller, center, defaults,
                                          RecordingBrindleDevice::factory(gamepad));
     }
