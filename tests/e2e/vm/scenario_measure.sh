@@ -3,9 +3,11 @@
 # same emulated pad, in alternating blocks (garvish, xpad, garvish, ...) so that a slow
 # stretch of the machine falls on both sides alike; p25, p50 and p75 of each side, the
 # ratio and the difference of the medians. Then, in a block of its own (strace slows what it
-# watches), the system calls garvish makes per report, and its wake-ups per second while
-# the pad is plugged in and idle. What is asserted is that every press and release arrived,
-# on both roads.
+# watches), the system calls garvish makes per report: those on the hot path, from the
+# wake-up that brings the USB completion to the uhid write that hands the report to the
+# kernel, and all of them (the resubmitted read, the trace, libusb's last empty reap come
+# after the report is out); and its wake-ups per second while the pad is plugged in and
+# idle. What is asserted is that every press and release arrived, on both roads.
 #
 # The timed blocks and the first count run garvish as the driver alone (--driver-only):
 # its own hot path is what is compared with xpad; a second count adds the mapper.
@@ -102,7 +104,7 @@ syscalls_block() {
     command -v strace > /dev/null || { fail "no strace in the machine"; garvish_stop; return 1; }
     st=$sd/strace${1:-}.txt
     before=$(grep -c ' in len=' "$PAD_LOG")
-    strace -f -c -o "$st" -p "$GARVISH_PID" 2> "$sd/strace.err" &
+    strace -f -y -o "$st" -p "$GARVISH_PID" 2> "$sd/strace.err" &
     strace_pid=$!
     sleep 2  # attached
     pad "pace 20"
@@ -112,8 +114,11 @@ syscalls_block() {
     sleep 1
     kill -INT "$strace_pid"
     wait "$strace_pid"
-    calls=$(awk '$NF == "total" { print $4 }' "$st")
-    note "$label $(awk -v c="$calls" -v n="$STRACE_PRESSES" 'BEGIN { printf "%.1f", c / n }') ($calls calls for $STRACE_PRESSES reports; $(awk 'NR > 2 && $NF != "total" && $1 !~ /^-/ { printf "%s %s, ", $NF, $4 }' "$st"))"
+    awk -f /e2e/syscall_paths.awk "$st" > "$st.counts"
+    set -- $(head -n 1 "$st.counts")
+    [ "$3" = "$STRACE_PRESSES" ] ||
+        fail "strace block: $3 uhid writes for $STRACE_PRESSES reports"
+    note "$label $(awk -v c="$2" -v n="$3" 'BEGIN { if (n > 0) printf "%.1f", c / n; else print "n/a" }') on the hot path, from the wake-up to the uhid write; $(awk -v c="$1" -v n="$STRACE_PRESSES" 'BEGIN { printf "%.1f", c / n }') in all ($1 calls for $STRACE_PRESSES reports: $(tail -n 1 "$st.counts"))"
     garvish_stop
 }
 
