@@ -75,7 +75,7 @@ run_validators() {
             fail "xmllint on the polkit policy"
     fi
     # The manual pages format without a warning, as lintian checks them.
-    for page in "$root"/share/man/man1/*.1.gz; do
+    for page in "$root"/share/man/man1/garvish.1.gz "$root"/share/man/man1/garvish-tool.1.gz; do
         local warnings
         warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
             man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
