@@ -1,6 +1,9 @@
 # The Debian package: `cpack -G DEB` in a build folder, or scripts/package. Its paths are
 # the build's own, so the build must be configured with -DCMAKE_INSTALL_PREFIX=/usr (the
 # programs name the rules installer and the help page by their installed paths).
+if(NOT CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  message(STATUS "The Debian package is built for /usr: scripts/package configures it so")
+endif()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME garvish)
 set(CPACK_PACKAGE_VENDOR "The Garvish developers")

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Checks shared by the installed-layout test and scripts/check-package: sourced by bash.
 # Each takes ROOT, the folder that holds what was installed under the prefix (the prefix
 # itself for a system installation).
