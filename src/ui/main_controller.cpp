@@ -243,11 +243,11 @@ void MainController::reopen() { presentation_->applicationShouldHandleReopen(); 
 
 void MainController::windowCloseRequested() {
     if (!services_.trayAvailable) {
-        // Nowhere to come back from: the window goes to the taskbar instead.
-        window_->showMinimized();
+        // Nowhere to come back from: the window goes to the taskbar instead (unless the
+        // application is quitting, which closes every window first).
+        QTimer::singleShot(0, window_.get(), [w = window_.get()] { w->showMinimized(); });
         return;
     }
-    window_->hide();
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (widget != window_.get() && widget->isVisible() && widget->isWindow() &&
             !qobject_cast<QMenu*>(widget))
