@@ -233,6 +233,22 @@ private slots:
         QVERIFY(m.rig.source->isOpen());
     }
 
+    void theMappingFollowsTheApplicationInFrontOnlyWhileSimulating() {
+        Mapper m;
+        m.launch();
+        auto game = std::make_shared<GXMapping>("Game");
+        m.rig.engine->mappingList().addMapping(game);
+        const RunningApplication app{42, std::nullopt, "Game", std::nullopt, std::nullopt};
+        m.rig.workspace->activate(app);
+        m.rig.loop.runPending();
+        QVERIFY(m.rig.engine->currentMapping() != game);
+        QTest::mouseClick(m.window().simulatingEventsButton(), Qt::LeftButton);
+        m.rig.workspace->activate(app);
+        m.rig.loop.runPending();
+        QVERIFY(m.rig.engine->currentMapping() == game);
+        QCOMPARE(m.window().mappingButton()->text(), QStringLiteral("Game"));
+    }
+
     void theWindowOffersItsMenusAndButtonsToOtherParts() {
         Mapper m;
         m.launch();

@@ -37,8 +37,7 @@ private slots:
 
         m.controller->simulatingEventsChanged(true);
         QProcess other;
-        other.start(QStringLiteral("xmessage"),
-                    {QStringLiteral("-center"), QStringLiteral("in front")});
+        other.start(QStringLiteral("xlogo"), {});
         QVERIFY(other.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::applicationState() != Qt::ApplicationActive,
                                  10000);
