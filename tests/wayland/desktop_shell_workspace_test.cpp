@@ -39,6 +39,18 @@ std::string runInNode(const std::string& scriptPath) {
     return output;
 }
 
+// What the GNOME Shell extension calls in a pretend shell.
+std::string runExtensionInNode() {
+    const std::string command = "node " GARVISH_GNOME_HARNESS " " GARVISH_GNOME_EXTENSION;
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+        pclose(pipe);
+    }
+    return output;
+}
+
 std::string fileText(const std::string& path) {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -153,16 +165,25 @@ TEST_F(DesktopShellTest, GnomeShellSaysHowToEnableTheExtensionAndTakesItsReports
         std::vector<RunningApplication> announced;
         opened.workspace->setActivationHandler(
             [&](const RunningApplication& app) { announced.push_back(app); });
-        shell.sendReports(
-            R"(["WindowActivated","12","org.kde.kate.desktop","kate","4242","draft — Kate"])");
-        ASSERT_TRUE(loop.runUntil([&] { return announced.size() == 1; }, 5s));
-        EXPECT_EQ(announced[0].bundleIdentifier, "org.kde.kate");
-        EXPECT_EQ(announced[0].processIdentifier, 4242);
-        // A pid that is not a number is no pid.
-        shell.sendReports(R"(["WindowActivated","13","","Gimp","12x","GIMP"])");
+        const std::string reports = runExtensionInNode();
+        ASSERT_FALSE(reports.empty()) << "the extension ran";
+        shell.sendReports(reports);
         ASSERT_TRUE(loop.runUntil([&] { return announced.size() == 2; }, 5s));
-        EXPECT_EQ(announced[1].bundleIdentifier, "Gimp");
-        EXPECT_LT(announced[1].processIdentifier, 0);
+        EXPECT_EQ(announced[0].bundleIdentifier, "org.kde.kate");
+        EXPECT_EQ(announced[0].localizedName, "Kate");
+        EXPECT_EQ(announced[0].processIdentifier, 4242);
+        EXPECT_EQ(announced[1].bundleIdentifier, "supertux2");
+        EXPECT_LT(announced[1].processIdentifier, 0) << "no pid: a stand-in";
+        // The game's window closed: only the editor's title is left for the names.
+        ASSERT_TRUE(
+            loop.runUntil([&] { return opened.workspace->onScreenWindows().size() == 1; }, 5s));
+        EXPECT_EQ(opened.workspace->onScreenWindows()[0].title, "draft — Kate");
+
+        // A pid that is not a number is no pid.
+        shell.sendReports(R"(["WindowActivated","14","","Gimp","12x","GIMP"])");
+        ASSERT_TRUE(loop.runUntil([&] { return announced.size() == 3; }, 5s));
+        EXPECT_EQ(announced[2].bundleIdentifier, "Gimp");
+        EXPECT_LT(announced[2].processIdentifier, 0);
     }
 }
 

@@ -9,9 +9,11 @@
 #include "engine/automatic_mapping_switch.h"
 #include "engine/gx_input_controller.h"
 #include "foundation/epoll_run_loop.h"
+#include "foundation/log.h"
 #include "foundation/user_defaults.h"
 #include "platform/application_activity.h"
 #include "sway_session.h"
+#include "switch_logging_workspace.h"
 
 namespace garvish {
 namespace {
@@ -105,24 +107,34 @@ TEST_F(WlrToplevelWorkspaceTest, DescribesTheFrontApplicationAndItsWindows) {
 }
 
 TEST_F(WlrToplevelWorkspaceTest, FocusSwitchesTheMappingQuicklyAndIdleCostsNothing) {
+    auto log = std::make_shared<RecordingLogSink>();
+    ScopedLogSink scopedLog{log};
     NotificationCenter center;
+    std::shared_ptr<GXInputController> engine;
+    // As `garvish --headless` runs it: each switch is logged.
+    auto logged = std::make_shared<SwitchLoggingWorkspace>(
+        workspace, [&engine] { return engine->currentMapping()->name(); });
     GXInputControllerServices services;
     services.activity = std::make_shared<HeadlessApplicationActivity>();
     services.defaults = std::make_shared<MemoryUserDefaults>();
-    services.workspace = workspace;
+    services.workspace = logged;
     services.center = &center;
-    auto engine = GXInputController::create(std::move(services));
+    engine = GXInputController::create(std::move(services));
     GXMappingList& list = engine->mappingList();
     // By desktop entry id for the one, by window title for the other.
     list.addMapping(std::make_shared<GXMapping>("org.garvish.TestOne"));
     list.addMapping(std::make_shared<GXMapping>("Level Editor"));
-    GXAutomaticMappingSwitch follower(engine, workspace, center);
+    GXAutomaticMappingSwitch follower(engine, logged, center);
     engine->setSimulatingEvents(true);
 
+    // One after the other, so that both are mapped before focus moves between them.
     ASSERT_TRUE(sway.startWindow("org.garvish.TestOne", "First window"));
+    ASSERT_TRUE(loop.inner.runUntil(
+        [&] { return engine->currentMapping()->name() == "org.garvish.TestOne"; }, 5s));
     ASSERT_TRUE(sway.startWindow("garvish-unlisted", "Level Editor"));
     ASSERT_TRUE(loop.inner.runUntil(
         [&] { return engine->currentMapping()->name() == "Level Editor"; }, 5s));
+    log->clear();
 
     struct Step {
         const char* command;
@@ -139,6 +151,12 @@ TEST_F(WlrToplevelWorkspaceTest, FocusSwitchesTheMappingQuicklyAndIdleCostsNothi
         EXPECT_TRUE(loop.inner.runUntil(
             [&] { return engine->currentMapping()->name() == step.mapping; }, 2s));
         EXPECT_LE(std::chrono::steady_clock::now() - start, 100ms);
+        EXPECT_TRUE(log->contains("Application in front: " +
+                                  std::string(step.mapping == std::string("Level Editor")
+                                                  ? "garvish-unlisted"
+                                                  : "org.garvish.TestOne") +
+                                  "; mapping \"" + step.mapping + "\"."));
+        log->clear();
     }
 
     // Nothing changes on the desktop: the backend is not woken at all.
