@@ -74,10 +74,10 @@ SwaySession::SwaySession() {
 }
 
 SwaySession::~SwaySession() {
-    for (pid_t window : windows_) kill(window, SIGTERM);
+    for (pid_t window : windows_) ::kill(window, SIGTERM);
     for (pid_t window : windows_) waitpid(window, nullptr, 0);
     if (compositor_) {
-        kill(compositor_, SIGTERM);
+        ::kill(compositor_, SIGTERM);
         waitpid(compositor_, nullptr, 0);
     }
 }
@@ -108,6 +108,13 @@ pid_t SwaySession::spawn(const std::vector<std::string>& argv, bool asCompositor
     args.push_back(nullptr);
     execvp(args[0], args.data());
     _exit(127);
+}
+
+void SwaySession::kill() {
+    if (!compositor_) return;
+    ::kill(compositor_, SIGKILL);
+    waitpid(compositor_, nullptr, 0);
+    compositor_ = 0;
 }
 
 bool SwaySession::startWindow(const std::string& appId, const std::string& title) {

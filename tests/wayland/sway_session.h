@@ -1,6 +1,6 @@
 #pragma once
 
-// A real sway compositor on its headless backend, in a private runtime folder, with helpers
+// A real sway compositor on its headless backend, in a private runtime folder, with calls
 // to start small client windows and to send sway commands.
 
 #include <sys/types.h>
@@ -30,6 +30,8 @@ public:
     bool startWindow(const std::string& appId, const std::string& title);
     // Runs one sway command through swaymsg; answers whether sway accepted it.
     bool command(const std::string& text);
+    // Ends the compositor, as a crash would.
+    void kill();
 
 private:
     pid_t spawn(const std::vector<std::string>& argv, bool asCompositorUser);

@@ -167,5 +167,24 @@ TEST_F(WlrToplevelWorkspaceTest, FocusSwitchesTheMappingQuicklyAndIdleCostsNothi
     EXPECT_EQ(loop.inner.timerCount(), 0u);
 }
 
+TEST_F(WlrToplevelWorkspaceTest, ACompositorThatGoesAwayIsLoggedAndNotWatchedAnyMore) {
+    auto log = std::make_shared<RecordingLogSink>();
+    ScopedLogSink scopedLog{log};
+    ASSERT_TRUE(sway.startWindow("org.garvish.TestOne", "First window"));
+    ASSERT_TRUE(waitForFront("org.garvish.TestOne"));
+    ASSERT_EQ(loop.inner.watchCount(), 1u);
+
+    sway.kill();
+    // The closed connection stays readable: it must be let go of, not read in a spin.
+    EXPECT_TRUE(loop.inner.runUntil([&] { return loop.inner.watchCount() == 0; }, 5s));
+    EXPECT_TRUE(log->contains("The Wayland connection failed"));
+    const int wakeUps = loop.wakeUps;
+    loop.inner.runUntil([] { return false; }, 200ms);
+    EXPECT_EQ(loop.wakeUps, wakeUps);
+    // What was known stays known; nothing crashes when asked.
+    EXPECT_TRUE(workspace->frontmostApplication().has_value());
+    EXPECT_EQ(workspace->onScreenWindows().size(), 1u);
+}
+
 }  // namespace
 }  // namespace garvish
