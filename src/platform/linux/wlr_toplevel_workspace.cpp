@@ -204,6 +204,7 @@ void WlrToplevelWorkspace::toplevelCreated(void* handle) {
 
 void WlrToplevelWorkspace::toplevelDone(Toplevel& toplevel) {
     auto& pending = toplevel.pending;
+    const bool wasActivated = toplevel.activated;
     if (pending.title) toplevel.title = std::move(*pending.title);
     if (pending.appId) toplevel.appId = std::move(*pending.appId);
     if (pending.minimized) toplevel.minimized = *pending.minimized;
@@ -212,6 +213,8 @@ void WlrToplevelWorkspace::toplevelDone(Toplevel& toplevel) {
         toplevel.activated = *pending.activated;
     }
     pending = {};
+    // A window in the background that changes its title changes nothing in front.
+    if (!wasActivated && !toplevel.activated) return;
 
     // Focus moving between windows of one application is no activation, nor is a moment
     // without an active window.
