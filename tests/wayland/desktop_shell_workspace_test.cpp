@@ -40,8 +40,9 @@ std::string runInNode(const std::string& scriptPath) {
 }
 
 // What the GNOME Shell extension calls in a pretend shell.
-std::string runExtensionInNode() {
-    const std::string command = "node " GARVISH_GNOME_HARNESS " " GARVISH_GNOME_EXTENSION;
+std::string runExtensionInNode(const std::string& gnomeVersion) {
+    const std::string command = "node " GARVISH_GNOME_HARNESS " " GARVISH_GNOME_EXTENSIONS "/" +
+                                gnomeVersion + "/frontmost-window@garvish.org/extension.js";
     std::string output;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[512];
@@ -148,10 +149,12 @@ TEST_F(DesktopShellTest, GnomeShellSaysHowToEnableTheExtensionAndTakesItsReports
     struct Case {
         int state;
         bool enabled;
+        const char* extension;  // the GNOME Shell versions it is for, 43 or 45
     };
     // GNOME's states: 1 enabled (active), 2 disabled, 6 initialized but never enabled.
-    for (const Case c : {Case{1, true}, Case{2, false}, Case{6, false}}) {
-        SCOPED_TRACE(c.state);
+    for (const Case c :
+         {Case{1, true, "43"}, Case{2, false, "43"}, Case{6, false, "45"}, Case{1, true, "45"}}) {
+        SCOPED_TRACE(std::to_string(c.state) + " " + c.extension);
         FakeDesktopShell shell(FakeDesktopShell::Kind::GnomeShell, c.state);
         ASSERT_TRUE(shell.ok());
         SessionWorkspace opened = openSessionWorkspace(loop, session("GNOME"));
@@ -165,7 +168,7 @@ TEST_F(DesktopShellTest, GnomeShellSaysHowToEnableTheExtensionAndTakesItsReports
         std::vector<RunningApplication> announced;
         opened.workspace->setActivationHandler(
             [&](const RunningApplication& app) { announced.push_back(app); });
-        const std::string reports = runExtensionInNode();
+        const std::string reports = runExtensionInNode(c.extension);
         ASSERT_FALSE(reports.empty()) << "the extension ran";
         shell.sendReports(reports);
         ASSERT_TRUE(loop.runUntil([&] { return announced.size() == 2; }, 5s));

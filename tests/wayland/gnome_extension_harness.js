@@ -2,6 +2,8 @@
 // windows and closes one; every D-Bus call the extension makes is printed as one JSON array
 // per line: [method, arguments...].
 //   node gnome_extension_harness.js EXTENSION_JS
+// The extension of GNOME 43 and 44 is a script with init(); that of GNOME 45 and later an ES
+// module whose imports are handed in here.
 "use strict";
 const fs = require("fs");
 
@@ -47,7 +49,18 @@ globalThis.imports = {gi: {
     Shell: {WindowTracker: {get_default: () => ({get_window_app: (w) => apps.get(w) || null})}},
 }};
 
-const extension = new Function(fs.readFileSync(process.argv[2], "utf8") + "\nreturn init();")();
+const gi = globalThis.imports.gi;
+const source = fs.readFileSync(process.argv[2], "utf8");
+let extension;
+if (/^export default class/m.test(source)) {
+    const body = source.replace(/^import .*$/gm, "").replace(/^export default class/m, "return class");
+    class Extension { constructor(metadata) { this.metadata = metadata; } }
+    const Cls = new Function("Gio", "GLib", "Shell", "Extension", body)(gi.Gio, gi.GLib, gi.Shell,
+                                                                      Extension);
+    extension = new Cls({uuid: "frontmost-window@garvish.org"});
+} else {
+    extension = new Function(source + "\nreturn init();")();
+}
 extension.enable();
 display.focus_window = game;
 display.emit("notify::focus-window");

@@ -1,7 +1,8 @@
-// GNOME Shell extension of garvish: tells garvish which window has the focus, so that its
-// game controller mapping can follow the application in front on a Wayland session, where
-// no other program may know it. It calls garvish's own object on the session bus and
-// nothing else. Enable it with: gnome-extensions enable frontmost-window@garvish.org
+// GNOME Shell extension of garvish (GNOME 43 and 44): tells garvish which window has the
+// focus, so that its game controller mapping can follow the application in front on a
+// Wayland session, where no other program may know it. It calls garvish's own object on the
+// session bus and nothing else. Enable it with:
+//   gnome-extensions enable frontmost-window@garvish.org
 
 const { Gio, GLib, Shell } = imports.gi;
 
