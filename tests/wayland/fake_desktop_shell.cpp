@@ -12,7 +12,7 @@
 
 namespace garvish::waylandtest {
 
-PrivateSessionBus::PrivateSessionBus() {
+PrivateSessionBus::PrivateSessionBus(const char* variable) {
     int out[2];
     if (pipe(out) != 0) {
         failure_ = "no pipe";
@@ -36,7 +36,7 @@ PrivateSessionBus::PrivateSessionBus() {
         failure_ = "dbus-daemon did not start";
         return;
     }
-    setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+    setenv(variable, address.c_str(), 1);
 }
 
 PrivateSessionBus::~PrivateSessionBus() {

@@ -18,8 +18,9 @@ namespace garvish::waylandtest {
 
 class PrivateSessionBus {
 public:
-    // Starts dbus-daemon and points DBUS_SESSION_BUS_ADDRESS of this process at it.
-    PrivateSessionBus();
+    // Starts dbus-daemon and points `variable` of this process at it: the session bus, or
+    // DBUS_SYSTEM_BUS_ADDRESS for a stand-in system bus.
+    explicit PrivateSessionBus(const char* variable = "DBUS_SESSION_BUS_ADDRESS");
     ~PrivateSessionBus();
     const std::string& failure() const { return failure_; }
 

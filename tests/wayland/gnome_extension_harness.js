@@ -28,7 +28,9 @@ function makeWindow(sequence, wmClass, pid, title) {
 
 const editor = makeWindow(12, "kate", 4242, "draft — Kate");
 const game = makeWindow(13, "supertux2", -1, "SuperTux");
-const apps = new Map([[editor, {get_id: () => "org.kde.kate.desktop"}]]);
+// The shell makes up an app for a window without a desktop entry.
+const apps = new Map([[editor, {get_id: () => "org.kde.kate.desktop", is_window_backed: () => false}],
+                      [game, {get_id: () => "window:3", is_window_backed: () => true}]]);
 
 const display = Object.assign(signals(), {focus_window: editor});
 globalThis.global = {display};

@@ -51,7 +51,8 @@ export default class FrontmostWindowExtension extends Extension {
         const app = this._tracker.get_window_app(window);
         call('WindowActivated', [
             windowId(window),
-            text(app ? app.get_id() : ''),
+            // A window without a desktop entry gets a made-up app ("window:N"): no id then.
+            text(app && !app.is_window_backed() ? app.get_id() : ''),
             text(window.get_wm_class()),
             text(window.get_pid() > 0 ? window.get_pid() : ''),
             text(window.get_title()),
