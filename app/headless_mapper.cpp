@@ -3,8 +3,9 @@
 #include "foundation/log.h"
 #include "linux_output_context.h"
 #include "platform/linux/hidraw_device_source.h"
+#include "platform/linux/session_workspace.h"
 #include "platform/linux/timerfd_frame_clock.h"
-#include "platform/linux/x11_workspace.h"
+#include "switch_logging_workspace.h"
 
 namespace garvish {
 
@@ -43,9 +44,17 @@ std::unique_ptr<HeadlessMapper> HeadlessMapper::create(RunLoop& loop, UserDefaul
     // The settings object belongs to the caller.
     mapper->defaults_ = std::shared_ptr<UserDefaults>(&defaults, [](UserDefaults*) {});
     services.defaults = mapper->defaults_;
-    std::shared_ptr<Workspace> workspace = X11Workspace::open(loop);
-    if (!workspace)
-        logInfo("No X display is reachable; the mapping will not follow the application in front.");
+    // X11 or one of the Wayland compositors' ways, whichever the session offers; the log
+    // says which, or why none.
+    SessionWorkspace session = openSessionWorkspace(loop);
+    logInfo(session.choice.explanation);
+    std::shared_ptr<Workspace> workspace;
+    if (session.workspace) {
+        HeadlessMapper* owner = mapper.get();
+        workspace = std::make_shared<SwitchLoggingWorkspace>(std::move(session.workspace), [owner] {
+            return owner->engine_ ? owner->engine_->currentMapping()->name() : std::string();
+        });
+    }
     services.workspace = workspace;
     services.center = &center;
 

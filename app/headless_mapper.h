@@ -12,8 +12,9 @@
 namespace garvish {
 
 // The mapper without windows: event simulation always on, the mapping list and selection
-// from the settings, the mapping following the application in front while an X display is
-// reachable, diagnostics in the system log.
+// from the settings, the mapping following the application in front wherever the session
+// tells it (X11, wlroots, KWin, GNOME Shell) with a log line for each switch, diagnostics in
+// the system log.
 class HeadlessMapper {
 public:
     // `defaults` must outlive the mapper.

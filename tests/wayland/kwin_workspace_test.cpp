@@ -1,0 +1,154 @@
+// The KWin backend against a real KWin (kwin_wayland --virtual) on a private session bus:
+// the shipped script is loaded, run and unloaded by KWin itself, and real client windows
+// are reported as they become active.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <systemd/sd-bus.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "fake_desktop_shell.h"
+#include "foundation/epoll_run_loop.h"
+#include "platform/linux/desktop_shell_workspace.h"
+#include "platform/linux/session_workspace.h"
+#include "temp_dir.h"
+
+namespace garvish {
+namespace {
+
+using namespace std::chrono_literals;
+using waylandtest::PrivateSessionBus;
+
+constexpr const char* kSocket = "wayland-garvish-kwin";
+
+bool onPath(const std::string& program) {
+    for (const char* folder : {"/usr/bin", "/usr/local/bin", "/bin"})
+        if (access((std::string(folder) + "/" + program).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+pid_t spawn(std::vector<std::string> argv) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    std::vector<char*> args;
+    for (auto& arg : argv) args.push_back(arg.data());
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
+void end(pid_t& pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    pid = 0;
+}
+
+// Whether KWin answers on /Scripting, and whether it has our script loaded.
+std::optional<bool> scriptLoaded() {
+    sd_bus* bus = nullptr;
+    if (sd_bus_open_user(&bus) < 0) return std::nullopt;
+    sd_bus_message* reply = nullptr;
+    std::optional<bool> loaded;
+    if (sd_bus_call_method(bus, "org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting",
+                           "isScriptLoaded", nullptr, &reply, "s", kKWinScriptName) >= 0) {
+        int value = 0;
+        if (sd_bus_message_read(reply, "b", &value) >= 0) loaded = value != 0;
+    }
+    sd_bus_message_unref(reply);
+    sd_bus_flush_close_unref(bus);
+    return loaded;
+}
+
+class KWinWorkspaceTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!onPath("kwin_wayland")) GTEST_SKIP() << "kwin_wayland is not installed";
+        if (!bus.failure().empty()) GTEST_SKIP() << bus.failure();
+        chmod(runtime.path().c_str(), 0700);
+        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+        setenv("HOME", runtime.path().c_str(), 1);
+        setenv("XDG_DATA_HOME", (runtime.path() / "data").c_str(), 1);
+        setenv("XDG_DATA_DIRS", (runtime.path() / "none").c_str(), 1);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        // A copy without the file capabilities of the installed program, which some
+        // containers refuse to run; KWin wants to be called kwin_wayland.
+        std::filesystem::create_directories(runtime.path() / "bin");
+        std::filesystem::copy_file("/usr/bin/kwin_wayland", runtime.path() / "bin/kwin_wayland");
+        setenv("QT_QPA_PLATFORM", "wayland-org.kde.kwin.qpa", 1);
+        kwin = spawn({(runtime.path() / "bin/kwin_wayland").string(), "--virtual", "--socket",
+                      kSocket, "--no-lockscreen", "--no-global-shortcuts"});
+        unsetenv("QT_QPA_PLATFORM");
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (!scriptLoaded() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(100ms);
+        if (!scriptLoaded()) GTEST_SKIP() << "kwin_wayland did not start here";
+        setenv("WAYLAND_DISPLAY", kSocket, 1);
+    }
+
+    void TearDown() override {
+        for (pid_t& window : windows) end(window);
+        end(kwin);
+    }
+
+    pid_t startWindow(const std::string& appId, const std::string& title) {
+        windows.push_back(spawn({GARVISH_TEST_TOPLEVEL, appId, title}));
+        return windows.back();
+    }
+
+    PrivateSessionBus bus;
+    TempDir runtime;
+    EpollRunLoop loop;
+    pid_t kwin = 0;
+    std::vector<pid_t> windows;
+};
+
+TEST_F(KWinWorkspaceTest, TheScriptReportsRealWindowsAndIsUnloadedAtTheEnd) {
+    SessionWorkspace opened =
+        openSessionWorkspace(loop, SessionEnvironment{"wayland", kSocket, std::nullopt, "KDE"});
+    ASSERT_EQ(opened.choice.backend, WorkspaceBackend::KWin) << opened.choice.explanation;
+    ASSERT_NE(opened.workspace, nullptr);
+    EXPECT_EQ(scriptLoaded(), true);
+    std::vector<RunningApplication> announced;
+    opened.workspace->setActivationHandler(
+        [&](const RunningApplication& app) { announced.push_back(app); });
+    auto frontIs = [&](const char* identifier) {
+        return loop.runUntil(
+            [&] { return !announced.empty() && announced.back().bundleIdentifier == identifier; },
+            10s);
+    };
+
+    const pid_t one = startWindow("org.garvish.TestOne", "First window");
+    ASSERT_TRUE(frontIs("org.garvish.TestOne"));
+    EXPECT_EQ(announced.back().processIdentifier, one);
+    const pid_t two = startWindow("garvish-unlisted", "Level Editor");
+    ASSERT_TRUE(frontIs("garvish-unlisted"));
+    EXPECT_EQ(announced.back().processIdentifier, two);
+    auto windows = opened.workspace->onScreenWindows();
+    ASSERT_GE(windows.size(), 2u);
+    EXPECT_EQ(windows[0].title, "Level Editor");
+    EXPECT_EQ(windows[0].ownerProcessIdentifier, two);
+
+    // The front window goes away: KWin activates the other, and the closed one's title
+    // leaves the list.
+    end(this->windows.back());
+    ASSERT_TRUE(frontIs("org.garvish.TestOne"));
+    ASSERT_TRUE(loop.runUntil(
+        [&] {
+            for (const auto& w : opened.workspace->onScreenWindows())
+                if (w.title == "Level Editor") return false;
+            return true;
+        },
+        5s));
+
+    opened.workspace.reset();
+    EXPECT_EQ(scriptLoaded(), false);
+}
+
+}  // namespace
+}  // namespace garvish
