@@ -6,7 +6,7 @@
 #include "platform/linux/hidraw_device_source.h"
 #include "platform/linux/timerfd_frame_clock.h"
 #include "platform/linux/x11_pointer_overlay.h"
-#include "platform/linux/x11_workspace.h"
+#include "platform/linux/session_workspace.h"
 #include "ui/qt_application_activity.h"
 
 namespace garvish {
@@ -20,9 +20,11 @@ std::unique_ptr<WindowedMapper> WindowedMapper::create(RunLoop& loop, UserDefaul
     // The settings object belongs to the caller.
     auto sharedDefaults = std::shared_ptr<UserDefaults>(&defaults, [](UserDefaults*) {});
     mapper->activity_ = std::make_shared<QtApplicationActivity>(center);
-    std::shared_ptr<Workspace> workspace = X11Workspace::open(loop);
-    if (!workspace)
-        logInfo("No X display is reachable; the mapping will not follow the application in front.");
+    // X11 or one of the Wayland compositors' ways, whichever the session offers; the log
+    // says which, or why none, and the window shows what the user has to do, if anything.
+    SessionWorkspace session = openSessionWorkspace(loop);
+    logInfo(session.choice.explanation);
+    std::shared_ptr<Workspace> workspace = session.workspace;
 
     GXInputControllerServices services;
     services.hidSource = std::make_shared<HidrawDeviceSource>(loop);
@@ -40,6 +42,7 @@ std::unique_ptr<WindowedMapper> WindowedMapper::create(RunLoop& loop, UserDefaul
     ui.center = &center;
     ui.workspace = workspace;
     ui.trayAvailable = trayAvailable;
+    ui.workspaceCommand = session.choice.userCommand;
     ui.makePointerMarker = [&loop, &center] {
         return std::make_unique<MouseCursor>(std::make_shared<X11PointerOverlay>(loop), center);
     };

@@ -453,6 +453,14 @@
 <context>
     <name>MainController</name>
     <message>
+        <source>The mapping follows the application in front once you run: %1</source>
+        <translation>Die Zuordnung folgt dem Programm im Vordergrund, sobald Sie dies ausführen: %1</translation>
+    </message>
+    <message>
+        <source>Following the application in front</source>
+        <translation>Dem Programm im Vordergrund folgen</translation>
+    </message>
+    <message>
         <source>Garvish</source>
         <translation>Garvish</translation>
     </message>

@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolButton>
@@ -127,6 +129,8 @@ void MainController::setUp() {
     window_ = std::make_unique<GXMainWindow>(services_.defaults, *services_.center);
     window_->deviceView()->setDelegate(weak_from_this());
     window_->outputView()->setDelegate(weak_from_this());
+
+    showWorkspaceCommand();
 
     presentation_ = std::make_unique<ApplicationPresentation>(std::make_shared<Presenter>(*this),
                                                               *services_.loop, services_.defaults);
@@ -261,6 +265,20 @@ void MainController::windowCloseRequested() {
             !qobject_cast<QMenu*>(widget))
             return;  // another window is still open
     presentation_->applicationShouldTerminateAfterLastWindowClosed();
+}
+
+void MainController::showWorkspaceCommand() {
+    if (services_.workspaceCommand.empty()) return;
+    // Selectable, so that the command can be copied into a terminal.
+    auto* notice = new QLabel(
+        QApplication::translate("MainController",
+                                "The mapping follows the application in front once you run: %1")
+            .arg(QString::fromStdString(services_.workspaceCommand)));
+    notice->setObjectName(QStringLiteral("workspaceCommandNotice"));
+    notice->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    notice->setAccessibleName(
+        QApplication::translate("MainController", "Following the application in front"));
+    window_->statusBar()->addWidget(notice, 1);
 }
 
 void MainController::presentErrorSheet(const Error& error) { errors_->presentErrorSheet(error); }

@@ -41,6 +41,9 @@ struct MainControllerServices {
     // too). Without one, closing the window minimizes it and a login start shows it, so that
     // the user is never left with neither.
     bool trayAvailable = true;
+    // A command the user must run once before the mapping can follow the application in
+    // front (enabling the GNOME Shell extension); the window shows it. Empty: nothing to do.
+    std::string workspaceCommand;
 };
 
 // The mapper's application controller: it drives the main window, the tray item and its
@@ -120,6 +123,7 @@ private:
 
     explicit MainController(MainControllerServices services);
     void setUp();
+    void showWorkspaceCommand();
     void eventSimulationChanged(bool on);
     void mappingDidChange(const GXMappingChangedInfo& info);
     void showMappingName();

@@ -297,6 +297,23 @@ private slots:
         QTRY_VERIFY(m.window().outputView()->keyInput()->hasFocus());
     }
 
+    void theWindowShowsACommandTheUserMustRunToFollowTheApplicationInFront() {
+        {
+            Mapper m;
+            m.launch();
+            QVERIFY(!m.window().findChild<QLabel*>(QStringLiteral("workspaceCommandNotice")));
+        }
+        const QString command = QStringLiteral("gnome-extensions enable frontmost-window@garvish.org");
+        Mapper m(std::make_shared<MemoryUserDefaults>(), nullptr, command.toStdString());
+        m.launch();
+        auto* notice = m.window().findChild<QLabel*>(QStringLiteral("workspaceCommandNotice"));
+        QVERIFY(notice);
+        QVERIFY(notice->isVisible());
+        QVERIFY2(notice->text().contains(command), qPrintable(notice->text()));
+        QVERIFY(notice->textInteractionFlags() & Qt::TextSelectableByMouse);
+        QVERIFY(!notice->accessibleName().isEmpty());
+    }
+
     void theWindowOffersItsMenusAndButtonsToOtherParts() {
         Mapper m;
         m.launch();

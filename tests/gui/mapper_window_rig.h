@@ -14,7 +14,7 @@ namespace garvish::guitest {
 struct Mapper {
     explicit Mapper(
         std::shared_ptr<MemoryUserDefaults> settings = std::make_shared<MemoryUserDefaults>(),
-        MapperRig::ActivityFactory makeActivity = nullptr)
+        MapperRig::ActivityFactory makeActivity = nullptr, std::string workspaceCommand = {})
         : rig(std::move(settings), std::move(makeActivity)) {
         MainControllerServices services;
         services.engine = rig.engine;
@@ -22,6 +22,7 @@ struct Mapper {
         services.loop = &rig.loop;
         services.center = &rig.center;
         services.workspace = rig.workspace;
+        services.workspaceCommand = std::move(workspaceCommand);
         services.makePointerMarker = [this] {
             return std::make_unique<MouseCursor>(overlay, rig.center);
         };

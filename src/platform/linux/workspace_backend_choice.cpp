@@ -105,7 +105,8 @@ WorkspaceBackendChoice chooseWorkspaceBackend(const SessionEnvironment& session,
                 "The GNOME Shell extension that tells the application in front is not enabled; "
                 "the mapping will follow the application in front once it is: "
                 "gnome-extensions enable " +
-                    std::string(kGnomeShellExtensionUuid)};
+                    std::string(kGnomeShellExtensionUuid),
+                "gnome-extensions enable " + std::string(kGnomeShellExtensionUuid)};
     }
     return {WorkspaceBackend::None,
             "The Wayland compositor (desktop " + desktopLabel(session) +

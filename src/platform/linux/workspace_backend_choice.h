@@ -39,6 +39,9 @@ struct WorkspaceBackendChoice {
     // One line for the log: which backend follows the application in front, or why none can
     // and what the user can do about it.
     std::string explanation;
+    // The command that lets the chosen backend work, when the user has to run it first (the
+    // GNOME Shell extension not yet enabled); empty when nothing is left to do.
+    std::string userCommand;
 };
 
 // The X11 window manager on an X11 session (or when only DISPLAY is set); on Wayland the

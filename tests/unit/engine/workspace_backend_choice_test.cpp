@@ -11,6 +11,7 @@ struct Case {
     CompositorOffers offers;
     WorkspaceBackend expected;
     const char* explanationMentions;
+    const char* userCommand = "";  // what the window asks the user to run, if anything
 };
 
 std::optional<std::string> unset;
@@ -78,6 +79,7 @@ const Case kCases[] = {
      {"wayland", "wayland-0", ":0", "GNOME"},
      kGnomeDisabled,
      WorkspaceBackend::GnomeShell,
+     "gnome-extensions enable frontmost-window@garvish.org",
      "gnome-extensions enable frontmost-window@garvish.org"},
     {"Wayland never falls back to Xwayland",
      {"wayland", "wayland-0", ":0", "weston"},
@@ -100,6 +102,7 @@ TEST(WorkspaceBackendChoiceTest, ChoosesByTheSessionAndWhatTheCompositorOffers) 
         EXPECT_NE(choice.explanation.find(c.explanationMentions), std::string::npos)
             << choice.explanation;
         EXPECT_EQ(choice.explanation.find('\n'), std::string::npos) << "one log line";
+        EXPECT_EQ(choice.userCommand, c.userCommand);
     }
 }
 
