@@ -1,10 +1,13 @@
 // The main window's work for one HID value while it is in front: the touched input is
 // opened and selected in the tree and its binding shown, with 8 pads of 200 buttons each.
 // It runs on the main thread between two reports, so it must stay well under 1 ms.
+// (Values that come within a frame of the last one shown only wait for the frame to end.)
 #ifdef GARVISH_BENCH_WITH_QT
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <chrono>
+#include <thread>
 
 #include "gui/mapper_window_rig.h"
 #include "ui/device_view_controller.h"
@@ -72,11 +75,18 @@ void BM_ShowInputInTree(benchmark::State& state) {
     for (auto _ : state) {
         engine.showOutputForValue(values[next]);
         next = (next + 1) % values.size();
+        // The window shows one input a display frame; let the frame end, untimed, so that
+        // every value timed is one the window shows.
+        state.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
     }
     if (!mapper.window().deviceView()->selectedHandler()) state.SkipWithError("nothing selected");
     QCoreApplication::processEvents();
 }
-BENCHMARK(BM_ShowInputInTree)->Unit(benchmark::kMicrosecond);
+// A fixed count: each value waits out a display frame untimed.
+BENCHMARK(BM_ShowInputInTree)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 }  // namespace
 }  // namespace garvish

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -131,6 +132,11 @@ void MainController::setUp() {
     window_->outputView()->setDelegate(weak_from_this());
 
     showWorkspaceCommand();
+
+    inputFrame_ = std::make_unique<QTimer>();
+    inputFrame_->setSingleShot(true);
+    QObject::connect(inputFrame_.get(), &QTimer::timeout, context_.get(),
+                     [this] { showPendingInput(); });
 
     presentation_ = std::make_unique<ApplicationPresentation>(std::make_shared<Presenter>(*this),
                                                               *services_.loop, services_.defaults);
@@ -368,9 +374,22 @@ void MainController::inputControllerDidRemoveDeviceAtIndex(GXInputController&, s
 
 void MainController::inputControllerDidInput(GXInputController&,
                                              const std::shared_ptr<GXInput>& node) {
+    // The first input shows at once; those that follow within the same frame wait for it to
+    // end, and only the newest of them shows. A held stick thus costs one repaint a frame.
+    pendingInput_ = node;
+    if (!inputFrame_->isActive()) showPendingInput();
+}
+
+void MainController::showPendingInput() {
+    const std::shared_ptr<GXInput> node = pendingInput_.lock();
+    pendingInput_.reset();
+    if (!node) return;
     window_->deviceView()->expandAndSelectItem(node);
     loadOutputForInput(node);
     window_->outputView()->focusKey();
+    const QScreen* screen = window_->screen();
+    const double hz = screen && screen->refreshRate() >= 1.0 ? screen->refreshRate() : 60.0;
+    inputFrame_->start(std::max(1, static_cast<int>(1000.0 / hz)));
 }
 
 void MainController::inputControllerDidStartHID(GXInputController&) {
@@ -378,6 +397,7 @@ void MainController::inputControllerDidStartHID(GXInputController&) {
 }
 
 void MainController::inputControllerDidStopHID(GXInputController&) {
+    pendingInput_.reset();  // its pad is gone with the others
     window_->deviceView()->hidStopped();
 }
 

@@ -21,6 +21,7 @@
 class QMenu;
 class QSystemTrayIcon;
 class QAction;
+class QTimer;
 
 namespace garvish {
 
@@ -129,6 +130,7 @@ private:
     void showMappingName();
     void rememberManualMapping();
     void windowCloseRequested();
+    void showPendingInput();
     // Whether the tray shows our item now; a tray may come up after we started.
     bool trayAvailable() const;
 
@@ -148,6 +150,10 @@ private:
     Observation mappingChanged_;
     Observation simulationStarted_;
     Observation simulationStopped_;
+    // A pad sends values far faster than a display shows frames: the newest input waits
+    // here while the last one shown is less than a frame old.
+    std::weak_ptr<GXInput> pendingInput_;
+    std::unique_ptr<QTimer> inputFrame_;
     std::unique_ptr<QObject> context_;  // the lifetime of the Qt connections
 };
 

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
@@ -30,6 +31,20 @@
 using namespace garvish;
 using namespace garvish::guitest;
 using namespace std::chrono_literals;
+
+// Counts the events of one type that reach the object it watches.
+class EventCounter : public QObject {
+public:
+    EventCounter(QEvent::Type type, int& count) : type_(type), count_(count) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == type_) ++count_;
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+    int& count_;
+};
 
 class MainControllerTest : public QObject {
     Q_OBJECT
@@ -217,6 +232,64 @@ private slots:
                 !m.window().isVisible());
     }
 
+    void aStickHeldAtFullDeflectionDoesNotRepaintTheTreeForEveryValue() {
+        // A held stick jitters between its last two values: every report is a value of the
+        // same input, which is selected already, so the tree has nothing new to draw.
+        Mapper m;
+        m.launch();
+        QVERIFY(QTest::qWaitForWindowExposed(&m.window()));
+        m.rig.bringToFront();
+        const std::uint64_t pad = m.rig.plugIn(7);
+        QVERIFY(m.rig.source->sendReport(pad, {0x00, 0xFF}));
+        QTreeView* tree = m.window().deviceView()->inputsTree();
+        QCOMPARE(QString::fromStdString(m.window().deviceView()->selectedHandler()->uid()).isEmpty(),
+                 false);
+        QTest::qWait(50);  // the selection's own repaint
+        int paints = 0;
+        EventCounter counter(QEvent::Paint, paints);
+        tree->viewport()->installEventFilter(&counter);
+        for (int i = 0; i < 200; ++i) {
+            QVERIFY(m.rig.source->sendReport(pad, {0x00, std::uint8_t(i % 2 ? 0xFF : 0xFE)}));
+            QCoreApplication::processEvents();
+        }
+        QTest::qWait(50);
+        QVERIFY2(paints <= 1, qPrintable(QString::number(paints) + " repaints for 200 values"));
+    }
+
+    void inputsThatChangeFasterThanFramesRepaintTheTreeOnceAFrameAndShowTheNewest() {
+        // A stick at full deflection on the diagonal: both axes report, in turn, at the pad's
+        // rate; the tree follows at the display's rate at most, and ends on the newest.
+        Mapper m;
+        m.launch();
+        QVERIFY(QTest::qWaitForWindowExposed(&m.window()));
+        m.rig.bringToFront();
+        const std::uint64_t pad = m.rig.plugIn(7);
+        QVERIFY(m.rig.source->sendReport(pad, {0x00, 0xFF}));
+        QTest::qWait(50);
+        QTreeView* tree = m.window().deviceView()->inputsTree();
+        int paints = 0;
+        EventCounter counter(QEvent::Paint, paints);
+        tree->viewport()->installEventFilter(&counter);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        for (int i = 0; i < 200; ++i) {
+            // Button 1 and the stick in turn: each report is another input than the last.
+            QVERIFY(m.rig.source->sendReport(
+                pad, {std::uint8_t(i % 2), std::uint8_t(i % 2 ? 0x80 : 0xFE)}));
+            QTest::qWait(1);
+        }
+        const qint64 ms = elapsed.elapsed();
+        QTRY_COMPARE(QString::fromStdString(m.window().deviceView()->selectedHandler()->uid()),
+                     QStringLiteral("1:7:1~Button 1"));
+        const double hz = m.window().screen()->refreshRate();
+        const int frames = int(ms * hz / 1000.0) + 2;
+        QVERIFY2(paints <= frames, qPrintable(QStringLiteral("%1 repaints in %2 ms at %3 Hz")
+                                                  .arg(paints)
+                                                  .arg(ms)
+                                                  .arg(hz)));
+        QVERIFY(paints >= 1);
+    }
+
     void movingBetweenInputsKeepsTheirBindings() {
         Mapper m;
         m.launch();
@@ -226,12 +299,13 @@ private slots:
         m.rig.bringToFront();
         const std::uint64_t pad = m.rig.plugIn(7);
         GXOutputViewController& editor = *m.window().outputView();
+        // Inputs within one frame of the last one shown are shown when the frame ends.
         QVERIFY(m.rig.source->sendReport(pad, {0x01, 0x80}));
-        QCOMPARE(editor.editor().selectedRow(), int(OutputEditor::KeyPress));
+        QTRY_COMPARE(editor.editor().selectedRow(), int(OutputEditor::KeyPress));
         QVERIFY(m.rig.source->sendReport(pad, {0x00, 0xFF}));
-        QCOMPARE(editor.editor().selectedRow(), int(OutputEditor::None));
+        QTRY_COMPARE(editor.editor().selectedRow(), int(OutputEditor::None));
         QVERIFY(m.rig.source->sendReport(pad, {0x01, 0x80}));
-        QCOMPARE(editor.editor().selectedRow(), int(OutputEditor::KeyPress));
+        QTRY_COMPARE(editor.editor().selectedRow(), int(OutputEditor::KeyPress));
         QCOMPARE(editor.editor().keyInput().keyCode(), 49);
         QVERIFY(m.rig.engine->currentMapping()->outputForUID("1:7:1~Button 1"));
     }
