@@ -353,6 +353,10 @@
 <context>
     <name>garvish::GXOutputViewController</name>
     <message>
+        <source>Mappings</source>
+        <translation>Zuordnungen</translation>
+    </message>
+    <message>
         <source>Left</source>
         <translation>Links</translation>
     </message>

@@ -178,7 +178,9 @@ void MainController::setUp() {
     });
     QObject::connect(trayQuit, &QAction::triggered, ctx, [] { QApplication::quit(); });
     QObject::connect(window_->quitAction(), &QAction::triggered, ctx, [] { QApplication::quit(); });
-    QObject::connect(window_->simulatingEventsButton(), &QPushButton::clicked, ctx,
+    // Toggled, not clicked: assistive technologies switch it through toggle(), which emits
+    // no click. The engine's own changes come back here and stop there, nothing changing.
+    QObject::connect(window_->simulatingEventsButton(), &QPushButton::toggled, ctx,
                      [weak](bool on) {
                          if (auto self = weak.lock()) self->simulatingEventsChanged(on);
                      });

@@ -1,6 +1,7 @@
 #include "ui/output_view_controller.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -56,6 +57,8 @@ GXOutputViewController::GXOutputViewController(NotificationCenter& center, QWidg
         afterAct();
     });
     connect(ui_->keyInput, &GXKeyInputField::edited, this, &GXOutputViewController::afterAct);
+    // The pop-up's own list is what a screen reader walks when it opens.
+    ui_->mappingPopup->view()->setAccessibleName(tr("Mappings"));
     connect(ui_->mappingPopup, qOverload<int>(&QComboBox::activated), this, [this](int index) {
         editor_->mappingChosen(index);
         afterAct();

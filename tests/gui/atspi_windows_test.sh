@@ -1,0 +1,22 @@
+#!/bin/sh
+# garvish's windows through AT-SPI, as a screen reader or a test driving them from outside
+# sees them: a private session bus, garvish with Qt's accessibility bridge, and a Python
+# AT-SPI client (atspi_windows.py). Status 77 (skipped) where garvish shows its
+# device-rules alert instead of its windows.
+set -u
+bin=$1
+here=$(cd "$(dirname "$0")" && pwd)
+tmp=$(mktemp -d)
+export XDG_CONFIG_HOME="$tmp/config" XDG_RUNTIME_DIR="$tmp/runtime"
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+# Qt bridges to AT-SPI when a screen reader asks for it; here the client does.
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+pid=
+trap '[ -n "$pid" ] && kill $pid 2>/dev/null; rm -rf "$tmp"' EXIT
+QT_QPA_PLATFORM=xcb "$bin" >"$tmp/out" 2>"$tmp/err" &
+pid=$!
+# Debian's pyatspi belongs to the system's Python.
+/usr/bin/python3 "$here/atspi_windows.py"
+status=$?
+[ $status -eq 0 ] || [ $status -eq 77 ] || cat "$tmp/err"
+exit $status
