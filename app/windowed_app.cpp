@@ -22,6 +22,8 @@
 #include "qt/qt_run_loop.h"
 #include "qt/single_instance.h"
 #include "stop_signals.h"
+#include "ui/qt_string_table.h"
+#include "windowed_mapper.h"
 
 #ifndef GARVISH_DOC_DIR
 #define GARVISH_DOC_DIR "/usr/local/share/doc/garvish"
@@ -50,6 +52,8 @@ int runWindowed(int argc, char** argv, const std::vector<std::string>& options) 
     if (translator.load(QLocale(), QStringLiteral("garvish"), QStringLiteral("_"),
                         QStringLiteral(":/garvish/i18n")))
         QApplication::installTranslator(&translator);
+    // The logic's texts (key names, its errors) come from the same translations.
+    setStringTable(std::make_shared<QtStringTable>());
 
     // Before the driver touches the controller: a running instance gets our command line.
     SingleInstance instance;
@@ -103,8 +107,18 @@ int runWindowed(int argc, char** argv, const std::vector<std::string>& options) 
     ControllerSettingsWindow window(driver->frontEndPointer(), defaults, statusBar.isAvailable());
     frontEnd.setView(&window);
     alerts.setParent(&window);
+    // The mapper: its main window is what a user launching garvish gets.
+    auto mapper = WindowedMapper::create(loop, defaults, NotificationCenter::defaultCenter(),
+                                         statusBar.isAvailable());
+    MainController& mainController = mapper->controller();
+    mainController.setControllerSettingsOpener([&frontEnd] { frontEnd.bringToFront(); });
+    // A second launch brings back the windows of this one.
     QObject::connect(&instance, &SingleInstance::messageReceived, &window,
-                     [&frontEnd] { frontEnd.bringToFront(); });
+                     [&frontEnd, &mainController] {
+                         frontEnd.bringToFront();
+                         mainController.reopen();
+                     });
+    mainController.applicationWillFinishLaunching();
 
     frontEnd.awakeFromNib();
     // "Keep running in the tray" starts without the window, but only where a tray shows
@@ -131,17 +145,15 @@ int runWindowed(int argc, char** argv, const std::vector<std::string>& options) 
         trayRetry.start();
     }
 
-    // The pointer marker, for recordings and presentations.
-    std::unique_ptr<MouseCursor> marker;
-    if (arguments.contains(QStringLiteral("--pointer-marker"))) {
-        marker = std::make_unique<MouseCursor>(std::make_shared<X11PointerOverlay>(loop),
-                                               NotificationCenter::defaultCenter());
-        marker->setEnabled(true);
-    }
+    // The pointer marker, for recordings and presentations; the View menu switches it too.
+    if (arguments.contains(QStringLiteral("--pointer-marker")))
+        mainController.setPointerMarkerShown(true);
 
     driver->start();
+    mainController.applicationDidFinishLaunching(
+        arguments.contains(QString::fromLatin1(Autostart::kLoginArgument)));
     const int status = app.exec();
-    marker.reset();
+    mapper.reset();
     frontEnd.setView(nullptr);
     return status;
 }

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+
+#include "foundation/notification_center.h"
+#include "foundation/user_defaults.h"
+
+class QMenu;
+class QPushButton;
+class QToolButton;
+
+namespace Ui {
+class MainWindow;
+}
+
+namespace garvish {
+
+class GXDeviceViewController;
+class GXOutputViewController;
+
+// The mapper's main window, from resources/forms/main_window.ui: the mapping in effect and
+// the event simulation switch on top, the input tree on the left, the output editor on the
+// right, and the menus. It decides nothing; MainController drives it.
+class GXMainWindow final : public QMainWindow {
+    Q_OBJECT
+public:
+    GXMainWindow(std::shared_ptr<UserDefaults> defaults, NotificationCenter& center,
+                 QWidget* parent = nullptr);
+    ~GXMainWindow() override;
+
+    // The button that shows the mapping in effect; the mapping list opens from it.
+    QToolButton* mappingButton() const;
+    // The menu bar's "Mappings" menu.
+    QMenu* mappingsMenu() const;
+    QMenu* fileMenu() const;
+    QMenu* viewMenu() const;
+    QPushButton* simulatingEventsButton() const;
+    QAction* simulateEventsAction() const;
+    QAction* showPointerMarkerAction() const;
+    QAction* controllerSettingsAction() const;
+    QAction* quitAction() const;
+    GXDeviceViewController* deviceView() const { return deviceView_; }
+    GXOutputViewController* outputView() const { return outputView_; }
+
+    // Whether a window-modal dialog (an error, a file dialog, an alert) is attached.
+    bool hasAttachedSheet() const;
+
+signals:
+    // The user closed the window (it is hidden, never destroyed).
+    void closeRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    std::unique_ptr<Ui::MainWindow> ui_;
+    GXDeviceViewController* deviceView_;
+    GXOutputViewController* outputView_;
+};
+
+}  // namespace garvish

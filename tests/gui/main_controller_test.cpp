@@ -1,0 +1,254 @@
+// The mapper's main window and its controller: the launch, closing and reopening, the tray
+// item's blinking, the event simulation switch, the error sheets, the pointer marker item,
+// the input a pad touches, and the keys released at logout.
+#include "ui/main_controller.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+#include "gui/mapper_window_rig.h"
+#include "mapping/output_key_press.h"
+#include "platform/fake/fake_pointer_overlay.h"
+#include "ui/device_tree_model.h"
+#include "ui/device_view_controller.h"
+#include "ui/main_window.h"
+#include "ui/output_view_controller.h"
+#include "unit/engine/engine_test_support.h"
+
+using namespace garvish;
+using namespace garvish::guitest;
+using namespace std::chrono_literals;
+
+class MainControllerTest : public QObject {
+    Q_OBJECT
+private slots:
+    void launchShowsTheWindowUnlessALoginStartKeepsItInTheTray_data() {
+        QTest::addColumn<bool>("hiddenInStatusItem");
+        QTest::addColumn<bool>("atLogin");
+        QTest::addColumn<bool>("windowShown");
+        QTest::newRow("first start") << false << false << true;
+        QTest::newRow("hidden, started by hand") << true << false << true;
+        QTest::newRow("shown, started at login") << false << true << true;
+        QTest::newRow("hidden, started at login") << true << true << false;
+    }
+    void launchShowsTheWindowUnlessALoginStartKeepsItInTheTray() {
+        QFETCH(bool, hiddenInStatusItem);
+        QFETCH(bool, atLogin);
+        QFETCH(bool, windowShown);
+        auto settings = std::make_shared<MemoryUserDefaults>();
+        (void)settings->setObjectForKey(kHiddenInStatusItemDefaultsKey, hiddenInStatusItem);
+        Mapper m(settings);
+        m.launch(atLogin);
+        QCOMPARE(m.window().isVisible(), windowShown);
+        QCOMPARE(m.controller->presentation().state(),
+                 windowShown ? ApplicationPresentation::State::Foreground
+                             : ApplicationPresentation::State::Element);
+        // The tray item is there in both cases, showing that simulation is off.
+        QCOMPARE(m.controller->statusIcon().imageName(), std::string(kStatusMenuIconDisabledImage));
+        QVERIFY(!m.controller->statusItem()->icon().isNull());
+        QVERIFY(m.controller->statusItem()->contextMenu() == m.controller->statusItemMenu());
+    }
+
+    void closingHidesAndAReopenBeforeTheChangeCancelsIt() {
+        Mapper m;
+        m.launch();
+        QVERIFY(m.window().isVisible());
+        m.window().close();
+        QVERIFY(!m.window().isVisible());
+        QVERIFY(m.controller->presentation().elementChangePending());
+        m.rig.loop.advance(500us);
+        m.controller->reopen();
+        QVERIFY(m.window().isVisible());
+        QVERIFY(!m.controller->presentation().elementChangePending());
+        m.rig.loop.advance(10ms);
+        QCOMPARE(m.controller->presentation().state(), ApplicationPresentation::State::Foreground);
+        QCOMPARE(m.rig.defaults->boolForKey(kHiddenInStatusItemDefaultsKey), false);
+
+        // Without a reopen the application becomes a tray element 0.001 s later.
+        m.window().close();
+        m.rig.loop.advance(1ms);
+        QCOMPARE(m.controller->presentation().state(), ApplicationPresentation::State::Element);
+        QCOMPARE(m.rig.defaults->boolForKey(kHiddenInStatusItemDefaultsKey), true);
+        // The tray item's "Show Garvish" brings it back.
+        m.controller->statusItemMenu()->actions().first()->trigger();
+        QVERIFY(m.window().isVisible());
+        QCOMPARE(m.controller->presentation().state(), ApplicationPresentation::State::Foreground);
+    }
+
+    void aMappingSwitchBlinksTheTrayItemTwiceOnlyWhileHidden() {
+        Mapper m;
+        m.launch();
+        auto second = std::make_shared<GXMapping>("Second");
+        m.rig.engine->mappingList().addMapping(second);
+        m.rig.loop.advance(1s);
+
+        // Visible window: no blinking, the mapping button names the new mapping.
+        m.rig.engine->activateMapping(second);
+        m.rig.loop.runPending();
+        QCOMPARE(m.window().mappingButton()->text(), QStringLiteral("Second"));
+        m.rig.loop.advance(100ms);
+        QCOMPARE(m.controller->statusIcon().imageName(), std::string(kStatusMenuIconDisabledImage));
+
+        m.window().close();
+        m.rig.loop.advance(10ms);
+        m.rig.engine->activateMapping(m.rig.engine->mappingList().mappings().front());
+        std::vector<std::string> seen;
+        for (int step = 0; step < 8; ++step) {
+            m.rig.loop.advance(100ms);
+            seen.push_back(m.controller->statusIcon().imageName());
+        }
+        const std::string on = kStatusMenuIconImage, off = kStatusMenuIconDisabledImage;
+        // Toggles at 0, 0.2, 0.4 and 0.6 s: two blinks, ending as simulation says.
+        QCOMPARE(seen, (std::vector<std::string>{on, off, off, on, on, off, off, off}));
+    }
+
+    void theSwitchStartsAndStopsEventSimulationEverywhere() {
+        Mapper m;
+        m.launch();
+        QPushButton* button = m.window().simulatingEventsButton();
+        QVERIFY(button->isCheckable());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(m.rig.engine->simulatingEvents());
+        QVERIFY(m.window().simulateEventsAction()->isChecked());
+        QCOMPARE(m.controller->statusIcon().imageName(), std::string(kStatusMenuIconImage));
+
+        // Stopped by the engine itself: the window and the tray follow.
+        m.rig.engine->setSimulatingEvents(false);
+        QVERIFY(!button->isChecked());
+        QVERIFY(!m.window().simulateEventsAction()->isChecked());
+        QCOMPARE(m.controller->statusIcon().imageName(), std::string(kStatusMenuIconDisabledImage));
+
+        // The menu item does the same as the button.
+        m.window().simulateEventsAction()->trigger();
+        QVERIFY(m.rig.engine->simulatingEvents());
+        QVERIFY(button->isChecked());
+    }
+
+    void threeErrorsAreShownOneAtATimeOldestFirst() {
+        Mapper m;
+        m.launch();
+        for (int i = 1; i <= 3; ++i)
+            m.controller->presentErrorSheet(
+                Error::errorWithDomainCodeDescription("test", i, "error " + std::to_string(i)));
+        for (int i = 1; i <= 3; ++i) {
+            QMessageBox* box = m.errorSheet();
+            QVERIFY(box);
+            QCOMPARE(box->windowModality(), Qt::WindowModal);
+            QCOMPARE(box->text(), QStringLiteral("error %1").arg(i));
+            QCOMPARE(m.window().findChildren<QMessageBox*>().size(), 1);
+            box->accept();
+            if (i < 3) QTRY_VERIFY(m.errorSheet() && m.errorSheet() != box);
+        }
+        QTRY_VERIFY(!m.errorSheet());
+        QCOMPARE(m.controller->errors().waitingCount(), 0u);
+    }
+
+    void anErrorWaitsWhileAFileDialogIsAttached() {
+        Mapper m;
+        m.launch();
+        auto* dialog = new QFileDialog(&m.window());
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        dialog->setWindowModality(Qt::WindowModal);
+        dialog->open();
+        QVERIFY(m.window().hasAttachedSheet());
+        m.controller->presentErrorSheet(Error::errorWithDomainCodeDescription("test", 1, "first"));
+        QVERIFY(!m.errorSheet());
+        QCOMPARE(m.controller->errors().waitingCount(), 1u);
+        dialog->reject();
+        QCoreApplication::processEvents();
+        // Nothing looks at the queue until another error comes.
+        QVERIFY(!m.errorSheet());
+        m.controller->presentErrorSheet(Error::errorWithDomainCodeDescription("test", 2, "second"));
+        QVERIFY(m.errorSheet());
+        QCOMPARE(m.errorSheet()->text(), QStringLiteral("first"));
+        delete dialog;
+    }
+
+    void thePointerMarkerItemSwitchesTheMarker() {
+        Mapper m;
+        m.launch();
+        QAction* item = m.window().showPointerMarkerAction();
+        QVERIFY(item->isCheckable());
+        QVERIFY(item->isEnabled());
+        item->trigger();
+        QVERIFY(item->isChecked());
+        QVERIFY(m.controller->pointerMarkerShown());
+        QVERIFY(m.overlay->following());
+        item->trigger();
+        QVERIFY(!item->isChecked());
+        QVERIFY(!m.controller->pointerMarkerShown());
+
+        // Where the desktop gives no overlay the item stays off.
+        Mapper failing;
+        failing.overlay->failingWindows = 1;
+        failing.launch();
+        failing.window().showPointerMarkerAction()->trigger();
+        QVERIFY(!failing.window().showPointerMarkerAction()->isChecked());
+    }
+
+    void aPadButtonInFrontSelectsItsInputAndShowsItsBinding() {
+        Mapper m;
+        m.launch();
+        m.rig.engine->currentMapping()->setOutputForUID(std::make_shared<GXOutputKeyPress>(12),
+                                                        "1:7:1~Button 2");
+        m.rig.bringToFront();
+        const std::uint64_t pad = m.rig.plugIn(7, "Arcade Stick");
+        QVERIFY(m.rig.source->sendReport(pad, {0x02, 0x80}));
+        const auto selected = m.window().deviceView()->selectedHandler();
+        QVERIFY(selected);
+        QCOMPARE(QString::fromStdString(selected->uid()), QStringLiteral("1:7:1~Button 2"));
+        GXOutputViewController& editor = *m.window().outputView();
+        QCOMPARE(editor.editor().selectedRow(), int(OutputEditor::KeyPress));
+        QCOMPARE(editor.editor().keyInput().keyCode(), 12);
+        QCOMPARE(editor.title()->text(), QString::fromUtf8("Arcade Stick #1 \u25B8 button 2"));
+        QVERIFY(!m.window().deviceView()->noDevicesNotice()->isVisible() ||
+                !m.window().isVisible());
+    }
+
+    void aLogoutReleasesTheKeysThatOutputsHold() {
+        enginetest::OutputServices outputs;
+        Mapper m;
+        m.launch();
+        m.rig.engine->currentMapping()->setOutputForUID(std::make_shared<GXOutputKeyPress>(12),
+                                                        "1:7:1~Button 1");
+        m.controller->simulatingEventsChanged(true);
+        const std::uint64_t pad = m.rig.plugIn(7);
+        QVERIFY(m.rig.source->sendReport(pad, {0x01, 0x80}));
+        QCOMPARE(outputs.poster->eventsOf<KeyboardEvent>(),
+                 (std::vector<KeyboardEvent>{{12, true}}));
+        m.controller->releaseHeldInput();
+        QCOMPARE(outputs.poster->eventsOf<KeyboardEvent>(),
+                 (std::vector<KeyboardEvent>{{12, true}, {12, false}}));
+        // The session goes on: input is watched again.
+        m.rig.loop.runPending();
+        QVERIFY(m.rig.source->isOpen());
+    }
+
+    void theWindowOffersItsMenusAndButtonsToOtherParts() {
+        Mapper m;
+        m.launch();
+        QVERIFY(m.window().mappingButton());
+        QVERIFY(m.window().mappingsMenu());
+        QCOMPARE(m.window().mappingsMenu()->menuAction()->text().remove('&'),
+                 QStringLiteral("Mappings"));
+        // Every control of the window has a name a screen reader can say.
+        for (QWidget* w : m.window().findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(&m.window()) || w->focusPolicy() == Qt::NoFocus) continue;
+            if (qobject_cast<QMenu*>(w)) continue;
+            QVERIFY2(!w->accessibleName().isEmpty() || !w->property("text").toString().isEmpty(),
+                     qPrintable(w->objectName() + " " + w->metaObject()->className()));
+        }
+    }
+};
+
+QTEST_MAIN(MainControllerTest)
+#include "main_controller_test.moc"

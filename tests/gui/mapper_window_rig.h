@@ -1,0 +1,51 @@
+#pragma once
+
+// The main controller and its window over the rig's engine, as the application wires them.
+
+#include <QMessageBox>
+
+#include "gui/mapper_rig.h"
+#include "platform/fake/fake_pointer_overlay.h"
+#include "ui/main_controller.h"
+#include "ui/main_window.h"
+
+namespace garvish::guitest {
+
+struct Mapper {
+    explicit Mapper(
+        std::shared_ptr<MemoryUserDefaults> settings = std::make_shared<MemoryUserDefaults>())
+        : rig(std::move(settings)) {
+        MainControllerServices services;
+        services.engine = rig.engine;
+        services.defaults = rig.defaults;
+        services.loop = &rig.loop;
+        services.center = &rig.center;
+        services.workspace = rig.workspace;
+        services.makePointerMarker = [this] {
+            return std::make_unique<MouseCursor>(overlay, rig.center);
+        };
+        controller = MainController::create(std::move(services));
+        rig.engine->setDelegate(controller);
+    }
+    ~Mapper() {
+        // Sheets left open go with the window.
+        controller.reset();
+    }
+    void launch(bool atLogin = false) {
+        controller->applicationWillFinishLaunching();
+        controller->applicationDidFinishLaunching(atLogin);
+        rig.loop.runPending();
+    }
+    GXMainWindow& window() { return controller->window(); }
+    QMessageBox* errorSheet() {
+        for (QMessageBox* box : window().findChildren<QMessageBox*>())
+            if (box->isVisible()) return box;
+        return nullptr;
+    }
+
+    MapperRig rig;
+    std::shared_ptr<FakePointerOverlay> overlay = std::make_shared<FakePointerOverlay>();
+    std::shared_ptr<MainController> controller;
+};
+
+}  // namespace garvish::guitest
