@@ -150,8 +150,11 @@ GXMappingsViewController::GXMappingsViewController(GXMappingList& list, QAbstrac
 }
 
 GXMappingsViewController::~GXMappingsViewController() {
-    popover_->removeEventFilter(this);
-    delete popover_;
+    // The model goes with this object: the table must not keep it past that.
+    if (popover_) {
+        popover_->removeEventFilter(this);
+        delete popover_.data();
+    }
 }
 
 int GXMappingsViewController::selectedRow() const {

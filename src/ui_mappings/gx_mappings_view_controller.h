@@ -101,7 +101,8 @@ private:
     std::function<void(const Error&)> presentError_;
     std::optional<std::filesystem::path> dragFolder_;
 
-    QFrame* popover_ = nullptr;
+    // Lives in the trigger's window, which may go first.
+    QPointer<QFrame> popover_;
     MappingTableView* table_ = nullptr;
     GXMappingTableModel* model_ = nullptr;
     QPushButton* add_ = nullptr;
