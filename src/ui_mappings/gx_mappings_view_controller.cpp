@@ -123,8 +123,10 @@ GXMappingsViewController::GXMappingsViewController(GXMappingList& list, QAbstrac
 
     if (trigger_) {
         trigger_->setCheckable(true);
-        trigger_->setAccessibleName(tr("Mapping"));
-        trigger_->setAccessibleDescription(tr("The mapping in effect; opens the mapping list"));
+        // The window's own description of its button stands, where it has one.
+        if (trigger_->accessibleName().isEmpty()) trigger_->setAccessibleName(tr("Mapping"));
+        if (trigger_->accessibleDescription().isEmpty())
+            trigger_->setAccessibleDescription(tr("The mapping in effect; opens the mapping list"));
         connect(trigger_, &QAbstractButton::clicked, this,
                 &GXMappingsViewController::mappingTriggerClicked);
     }
