@@ -109,20 +109,17 @@ void QtImportWindow::showNextAlert() {
     // Escape (and closing the alert) is the second answer, "cancel import".
     if (added.size() > 1) box->setEscapeButton(added.at(1));
 
+    // The answer is carried out once the alert is gone, so that what it opens (the list
+    // with a name to edit) is not covered or closed by the alert going away.
     auto done = std::make_shared<std::function<void(std::int64_t)>>(std::move(next.done));
-    auto answered = std::make_shared<bool>(false);
-    connect(box, &QMessageBox::buttonClicked, this, [done, answered, added](QAbstractButton* b) {
-        const auto position = added.indexOf(b);
-        if (position < 0 || *answered) return;
-        *answered = true;
-        (*done)(kImportAndMerge + position);
+    auto answer = std::make_shared<std::int64_t>(kCancelImport);
+    connect(box, &QMessageBox::buttonClicked, this, [answer, added](QAbstractButton* b) {
+        if (const auto position = added.indexOf(b); position >= 0)
+            *answer = kImportAndMerge + position;
     });
-    connect(box, &QDialog::finished, this, [this, done, answered] {
-        if (!*answered) {
-            *answered = true;
-            (*done)(kCancelImport);
-        }
+    connect(box, &QDialog::finished, this, [this, done, answer] {
         alert_ = nullptr;
+        (*done)(*answer);
         showNextAlert();
     });
     alert_ = box;
