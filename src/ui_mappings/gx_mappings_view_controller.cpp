@@ -53,6 +53,8 @@ GXMappingsViewController::GXMappingsViewController(GXMappingList& list, QAbstrac
     popover_->setObjectName(QStringLiteral("mappingListPopover"));
     popover_->setAccessibleName(tr("Mappings"));
     popover_->installEventFilter(this);
+    // A click on the trigger while the list is open only closes it.
+    popover_->setAttribute(Qt::WA_NoMouseReplay);
 
     model_ = new GXMappingTableModel(list_, this);
     table_ = new MappingTableView(popover_);
@@ -122,7 +124,6 @@ GXMappingsViewController::GXMappingsViewController(GXMappingList& list, QAbstrac
             &MappingTableView::abortEditing);
 
     if (trigger_) {
-        trigger_->setCheckable(true);
         // The window's own description of its button stands, where it has one.
         if (trigger_->accessibleName().isEmpty()) trigger_->setAccessibleName(tr("Mapping"));
         if (trigger_->accessibleDescription().isEmpty())
@@ -206,7 +207,7 @@ void GXMappingsViewController::mappingTriggerClicked() {
         const QPoint at = trigger_->mapToGlobal(QPoint(0, trigger_->height()));
         popover_->adjustSize();
         popover_->move(at);
-        trigger_->setChecked(true);
+        trigger_->setDown(true);
     }
     popover_->show();
     popover_->raise();
@@ -216,8 +217,8 @@ void GXMappingsViewController::mappingTriggerClicked() {
 
 bool GXMappingsViewController::eventFilter(QObject* watched, QEvent* event) {
     if (watched == popover_ && trigger_) {
-        if (event->type() == QEvent::Show) trigger_->setChecked(true);
-        if (event->type() == QEvent::Hide) trigger_->setChecked(false);
+        if (event->type() == QEvent::Show) trigger_->setDown(true);
+        if (event->type() == QEvent::Hide) trigger_->setDown(false);
     }
     return QObject::eventFilter(watched, event);
 }

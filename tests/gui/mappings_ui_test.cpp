@@ -92,7 +92,7 @@ private slots:
         rig.ui->mappingListShouldOpen();
         QCOMPARE(rig.restored, 1);
         QVERIFY(rig.ui->view().mappingListPopover()->isVisible());
-        QVERIFY(rig.trigger->isChecked());
+        QVERIFY(rig.trigger->isDown());
     }
 };
 

@@ -48,7 +48,7 @@ private slots:
         QCOMPARE(rig.names().size(), std::size_t(6));
         QCOMPARE(rig.current(), std::string("Untitled"));
         QVERIFY(rig.view->mappingListPopover()->isVisible());
-        QVERIFY(rig.trigger->isChecked());
+        QVERIFY(rig.trigger->isDown());
         QCOMPARE(rig.trigger->text(), QStringLiteral("Untitled"));
         QVERIFY(rig.view->mappingList()->isEditing());
         QCOMPARE(rig.view->selectedRow(), 5);
@@ -346,12 +346,12 @@ private slots:
         QFrame* popup = rig.view->mappingListPopover();
         QVERIFY(popup->isVisible());
         QVERIFY(popup->windowFlags() & Qt::Popup);
-        QVERIFY(rig.trigger->isChecked());
+        QVERIFY(rig.trigger->isDown());
         // At the trigger's lower left corner (give or take the window system's frame).
         const QPoint corner = rig.trigger->mapToGlobal(QPoint(0, rig.trigger->height()));
         QVERIFY((popup->pos() - corner).manhattanLength() <= 6);
         popup->hide();
-        QVERIFY(!rig.trigger->isChecked());
+        QVERIFY(!rig.trigger->isDown());
     }
 
     void everyControlAndRowHasAnAccessibleNameAndTheKeyboardReachesThem() {
