@@ -75,9 +75,7 @@ int runWindowed(int argc, char** argv, const std::vector<std::string>& options,
     }
 
     QtRunLoop loop;
-    // exit(), not quit(): quit() first asks every window to close, and the mapper's window
-    // refuses (closing it only hides it), which would leave SIGTERM unanswered.
-    StopSignals stopSignals(loop, [](int) { QCoreApplication::exit(0); });
+    StopSignals stopSignals(loop, [](int) { QApplication::quit(); });
     JsonFileUserDefaults defaults(JsonFileUserDefaults::defaultPath());
 
     QtStatusBar statusBar;

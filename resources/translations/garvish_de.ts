@@ -192,4 +192,408 @@
         <translation>Einstellungen...</translation>
     </message>
 </context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Garvish mapper</source>
+        <translation>Garvish-Zuordnung</translation>
+    </message>
+    <message>
+        <source>Mapping:</source>
+        <translation>Zuordnung:</translation>
+    </message>
+    <message>
+        <source>Mapping in effect</source>
+        <translation>Aktive Zuordnung</translation>
+    </message>
+    <message>
+        <source>The mapping in effect; click to choose or edit mappings</source>
+        <translation>Die aktive Zuordnung; klicken, um Zuordnungen zu wählen oder zu bearbeiten</translation>
+    </message>
+    <message>
+        <source>&amp;Simulate events</source>
+        <translation>Ereignisse &amp;simulieren</translation>
+    </message>
+    <message>
+        <source>Simulate events</source>
+        <translation>Ereignisse simulieren</translation>
+    </message>
+    <message>
+        <source>While on, game controller input drives keys and the mouse in other applications</source>
+        <translation>Solange eingeschaltet, steuern Gamecontroller Tasten und Maus in anderen Anwendungen</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>&amp;Mappings</source>
+        <translation>&amp;Zuordnungen</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;Ansicht</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>&amp;Simulate Events</source>
+        <translation>Ereignisse &amp;simulieren</translation>
+    </message>
+    <message>
+        <source>Show &amp;Pointer Marker</source>
+        <translation>&amp;Zeigermarkierung anzeigen</translation>
+    </message>
+    <message>
+        <source>&amp;Controller Settings...</source>
+        <translation>&amp;Controller-Einstellungen...</translation>
+    </message>
+</context>
+<context>
+    <name>OutputView</name>
+    <message>
+        <source>Output editor</source>
+        <translation>Ausgabe-Editor</translation>
+    </message>
+    <message>
+        <source>Input being edited</source>
+        <translation>Bearbeitete Eingabe</translation>
+    </message>
+    <message>
+        <source>&amp;Nothing</source>
+        <translation>&amp;Nichts</translation>
+    </message>
+    <message>
+        <source>No output</source>
+        <translation>Keine Ausgabe</translation>
+    </message>
+    <message>
+        <source>&amp;Key press</source>
+        <translation>&amp;Tastendruck</translation>
+    </message>
+    <message>
+        <source>Key press</source>
+        <translation>Tastendruck</translation>
+    </message>
+    <message>
+        <source>Switch to &amp;mapping</source>
+        <translation>Zu &amp;Zuordnung wechseln</translation>
+    </message>
+    <message>
+        <source>Switch to mapping</source>
+        <translation>Zu Zuordnung wechseln</translation>
+    </message>
+    <message>
+        <source>Mapping to switch to</source>
+        <translation>Zuordnung, zu der gewechselt wird</translation>
+    </message>
+    <message>
+        <source>Mapping not in the list</source>
+        <translation>Zuordnung nicht in der Liste</translation>
+    </message>
+    <message>
+        <source>The mapping this input switches to is not in the list</source>
+        <translation>Die Zuordnung, zu der diese Eingabe wechselt, ist nicht in der Liste</translation>
+    </message>
+    <message>
+        <source>Mouse m&amp;ove</source>
+        <translation>Maus&amp;bewegung</translation>
+    </message>
+    <message>
+        <source>Mouse move</source>
+        <translation>Mausbewegung</translation>
+    </message>
+    <message>
+        <source>Pointer direction</source>
+        <translation>Zeigerrichtung</translation>
+    </message>
+    <message>
+        <source>Pointer speed</source>
+        <translation>Zeigergeschwindigkeit</translation>
+    </message>
+    <message>
+        <source>Mouse &amp;button</source>
+        <translation>Maus&amp;taste</translation>
+    </message>
+    <message>
+        <source>Mouse button</source>
+        <translation>Maustaste</translation>
+    </message>
+    <message>
+        <source>Mouse button to press</source>
+        <translation>Zu drückende Maustaste</translation>
+    </message>
+    <message>
+        <source>Mouse &amp;scroll</source>
+        <translation>Maus&amp;rollen</translation>
+    </message>
+    <message>
+        <source>Mouse scroll</source>
+        <translation>Mausrollen</translation>
+    </message>
+    <message>
+        <source>Scroll direction</source>
+        <translation>Rollrichtung</translation>
+    </message>
+    <message>
+        <source>Scroll speed</source>
+        <translation>Rollgeschwindigkeit</translation>
+    </message>
+    <message>
+        <source>Smoo&amp;th</source>
+        <translation>&amp;Gleichmäßig</translation>
+    </message>
+    <message>
+        <source>Smooth scrolling</source>
+        <translation>Gleichmäßiges Rollen</translation>
+    </message>
+</context>
+<context>
+    <name>garvish::GXOutputViewController</name>
+    <message>
+        <source>Left</source>
+        <translation>Links</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>Rechts</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>Hoch</translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation>Runter</translation>
+    </message>
+    <message>
+        <source>Middle</source>
+        <translation>Mitte</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation>Vor</translation>
+    </message>
+</context>
+<context>
+    <name>garvish::GXKeyInputField</name>
+    <message>
+        <source>Key</source>
+        <translation>Taste</translation>
+    </message>
+    <message>
+        <source>Click, then press the key to bind. Super-click to type a key code.</source>
+        <translation>Klicken, dann die zuzuordnende Taste drücken. Super-Klick, um einen Tastencode einzugeben.</translation>
+    </message>
+    <message>
+        <source>Key code</source>
+        <translation>Tastencode</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warnung</translation>
+    </message>
+    <message>
+        <source>Enter key code...</source>
+        <translation>Tastencode eingeben...</translation>
+    </message>
+    <message>
+        <source>Clear key</source>
+        <translation>Taste entfernen</translation>
+    </message>
+</context>
+<context>
+    <name>garvish::GXDeviceViewController</name>
+    <message>
+        <source>No game controller is connected.</source>
+        <translation>Kein Gamecontroller ist angeschlossen.</translation>
+    </message>
+    <message>
+        <source>Game controllers are not being watched. Bring this window to the front or switch event simulation on.</source>
+        <translation>Gamecontroller werden nicht beobachtet. Holen Sie dieses Fenster nach vorn oder schalten Sie die Ereignissimulation ein.</translation>
+    </message>
+    <message>
+        <source>Inputs</source>
+        <translation>Eingaben</translation>
+    </message>
+    <message>
+        <source>Game controllers and their inputs. Press a button on a controller to select it.</source>
+        <translation>Gamecontroller und ihre Eingaben. Drücken Sie eine Taste am Controller, um sie auszuwählen.</translation>
+    </message>
+    <message>
+        <source>No game controller</source>
+        <translation>Kein Gamecontroller</translation>
+    </message>
+    <message>
+        <source>Not watching game controllers</source>
+        <translation>Gamecontroller werden nicht beobachtet</translation>
+    </message>
+</context>
+<context>
+    <name>garvish::GXMainWindow</name>
+    <message>
+        <source>Mappings</source>
+        <translation>Zuordnungen</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>Ansicht</translation>
+    </message>
+</context>
+<context>
+    <name>MainController</name>
+    <message>
+        <source>Garvish</source>
+        <translation>Garvish</translation>
+    </message>
+    <message>
+        <source>Garvish: simulating events</source>
+        <translation>Garvish: Ereignisse werden simuliert</translation>
+    </message>
+    <message>
+        <source>Show Garvish</source>
+        <translation>Garvish anzeigen</translation>
+    </message>
+    <message>
+        <source>Simulate Events</source>
+        <translation>Ereignisse simulieren</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+</context>
+<context>
+    <name>Garvish</name>
+    <message>
+        <source>invalid key code</source>
+        <translation>ungültiger Tastencode</translation>
+    </message>
+    <message>
+        <source>enter key code</source>
+        <translation>Tastencode eingeben</translation>
+    </message>
+    <message>
+        <source>key 0x%x</source>
+        <translation>Taste 0x%x</translation>
+    </message>
+    <message>
+        <source>Right ⌘</source>
+        <translation>Rechte ⌘</translation>
+    </message>
+    <message>
+        <source>Left ⌘</source>
+        <translation>Linke ⌘</translation>
+    </message>
+    <message>
+        <source>Left ⇧</source>
+        <translation>Linke ⇧</translation>
+    </message>
+    <message>
+        <source>Left ⌥</source>
+        <translation>Linke ⌥</translation>
+    </message>
+    <message>
+        <source>Left ⌃</source>
+        <translation>Linke ⌃</translation>
+    </message>
+    <message>
+        <source>Right ⇧</source>
+        <translation>Rechte ⇧</translation>
+    </message>
+    <message>
+        <source>Right ⌥</source>
+        <translation>Rechte ⌥</translation>
+    </message>
+    <message>
+        <source>Right ⌃</source>
+        <translation>Rechte ⌃</translation>
+    </message>
+    <message>
+        <source>Key Pad .</source>
+        <translation>Ziffernblock .</translation>
+    </message>
+    <message>
+        <source>Key Pad *</source>
+        <translation>Ziffernblock *</translation>
+    </message>
+    <message>
+        <source>Key Pad +</source>
+        <translation>Ziffernblock +</translation>
+    </message>
+    <message>
+        <source>Key Pad /</source>
+        <translation>Ziffernblock /</translation>
+    </message>
+    <message>
+        <source>Key Pad -</source>
+        <translation>Ziffernblock -</translation>
+    </message>
+    <message>
+        <source>Key Pad =</source>
+        <translation>Ziffernblock =</translation>
+    </message>
+    <message>
+        <source>Key Pad 0</source>
+        <translation>Ziffernblock 0</translation>
+    </message>
+    <message>
+        <source>Key Pad 1</source>
+        <translation>Ziffernblock 1</translation>
+    </message>
+    <message>
+        <source>Key Pad 2</source>
+        <translation>Ziffernblock 2</translation>
+    </message>
+    <message>
+        <source>Key Pad 3</source>
+        <translation>Ziffernblock 3</translation>
+    </message>
+    <message>
+        <source>Key Pad 4</source>
+        <translation>Ziffernblock 4</translation>
+    </message>
+    <message>
+        <source>Key Pad 5</source>
+        <translation>Ziffernblock 5</translation>
+    </message>
+    <message>
+        <source>Key Pad 6</source>
+        <translation>Ziffernblock 6</translation>
+    </message>
+    <message>
+        <source>Key Pad 7</source>
+        <translation>Ziffernblock 7</translation>
+    </message>
+    <message>
+        <source>Key Pad 8</source>
+        <translation>Ziffernblock 8</translation>
+    </message>
+    <message>
+        <source>Key Pad 9</source>
+        <translation>Ziffernblock 9</translation>
+    </message>
+    <message>
+        <source>Key Pad ,</source>
+        <translation>Ziffernblock ,</translation>
+    </message>
+    <message>
+        <source>Menu</source>
+        <translation>Menü</translation>
+    </message>
+    <message>
+        <source>Insert</source>
+        <translation>Einfügen</translation>
+    </message>
+</context>
 </TS>

@@ -173,11 +173,11 @@ void GXKeyInputField::contextMenuEvent(QContextMenuEvent* event) {
     QAction* typeCode = menu.addAction(tr("Enter key code..."));
     QAction* clearKey = menu.addAction(tr("Clear key"));
     clearKey->setEnabled(rules_->hasKeyCode());
-    QAction* chosen = menu.exec(event->globalPos());
-    if (chosen == typeCode)
-        enterTypingMode();
-    else if (chosen == clearKey)
-        clear();
+    // Run once the menu has closed and given the focus back, so that typing keeps it.
+    connect(typeCode, &QAction::triggered, this, &GXKeyInputField::enterTypingMode,
+            Qt::QueuedConnection);
+    connect(clearKey, &QAction::triggered, this, &GXKeyInputField::clear, Qt::QueuedConnection);
+    menu.exec(event->globalPos());
 }
 
 void GXKeyInputField::keyPressEvent(QKeyEvent* event) {

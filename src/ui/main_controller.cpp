@@ -231,23 +231,28 @@ void MainController::applicationWillFinishLaunching() {
     services_.engine->mappingList().load();
     showMappingName();
     statusIcon_->createStatusItem();
-    if (services_.trayAvailable) statusItem_->show();
+    // Shown also without a tray now: Qt puts it there once a tray comes up (a login start).
+    statusItem_->show();
 }
 
 void MainController::applicationDidFinishLaunching(bool launchedAtLogin) {
     // Without a tray the window is the only way back: a login start shows it too.
-    presentation_->applicationDidFinishLaunching(launchedAtLogin && services_.trayAvailable);
+    presentation_->applicationDidFinishLaunching(launchedAtLogin && trayAvailable());
+}
+
+bool MainController::trayAvailable() const {
+    return services_.trayAvailable || QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void MainController::reopen() { presentation_->applicationShouldHandleReopen(); }
 
 void MainController::windowCloseRequested() {
-    if (!services_.trayAvailable) {
-        // Nowhere to come back from: the window goes to the taskbar instead.
-        window_->showMinimized();
+    if (!trayAvailable()) {
+        // Nowhere to come back from: the window goes to the taskbar instead (unless the
+        // application is quitting, which closes every window first).
+        QTimer::singleShot(0, window_.get(), [w = window_.get()] { w->showMinimized(); });
         return;
     }
-    window_->hide();
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (widget != window_.get() && widget->isVisible() && widget->isWindow() &&
             !qobject_cast<QMenu*>(widget))

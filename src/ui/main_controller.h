@@ -37,8 +37,9 @@ struct MainControllerServices {
     std::shared_ptr<Workspace> workspace;
     // Makes the pointer marker the first time the user shows it; none: no marker.
     std::function<std::unique_ptr<MouseCursor>()> makePointerMarker;
-    // Whether the desktop shows tray items. Without one, closing the window minimizes it
-    // and a login start shows it, so that the user is never left with neither.
+    // Whether the desktop showed tray items at the start (one that comes up later counts
+    // too). Without one, closing the window minimizes it and a login start shows it, so that
+    // the user is never left with neither.
     bool trayAvailable = true;
 };
 
@@ -124,6 +125,8 @@ private:
     void showMappingName();
     void rememberManualMapping();
     void windowCloseRequested();
+    // Whether the tray shows our item now; a tray may come up after we started.
+    bool trayAvailable() const;
 
     MainControllerServices services_;
     MainControllerAnswers answers_;

@@ -44,8 +44,9 @@ bool GXMainWindow::hasAttachedSheet() const {
 }
 
 void GXMainWindow::closeEvent(QCloseEvent* event) {
-    // The window is only hidden; what follows (the tray, never quitting) is the controller's.
-    event->ignore();
+    // The window is only hidden, never destroyed; what follows (the tray, never quitting) is
+    // the controller's. Accepting matters: Qt asks every window to close when it quits.
+    event->accept();
     emit closeRequested();
 }
 

@@ -2,10 +2,13 @@
 // them, the Linux key code + 8), lone modifiers, clearing, and typing a key code.
 #include "ui/key_input_field.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace garvish;
@@ -195,6 +198,29 @@ private slots:
         QVERIFY(!rig.field->rules().isTyping());
         QCOMPARE(rig.recorder->calls, QStringList{"change 2"});
         QCOMPARE(rig.field->textField()->text(), QStringLiteral("D"));
+    }
+
+    void theContextMenuOffersTypingAKeyCode() {
+        Rig rig;
+        QVERIFY(rig.ready());
+        QString offered;
+        QTimer::singleShot(0, [&offered] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            for (QAction* action : menu->actions()) {
+                offered += action->text() + ';';
+                if (action->text() == QStringLiteral("Enter key code...")) action->trigger();
+            }
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                rig.field->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(rig.field, &event);
+        QCOMPARE(offered, QStringLiteral("Enter key code...;Clear key;"));
+        QTRY_VERIFY(rig.field->rules().isTyping());
+        // The text is where the window's keys go (the platform may leave the window
+        // inactive for a moment after the menu).
+        QTRY_COMPARE(rig.window.focusWidget(), static_cast<QWidget*>(rig.field->textField()));
     }
 
     void clearingLeavesNoKey() {

@@ -214,6 +214,25 @@ private slots:
                 !m.window().isVisible());
     }
 
+    void movingBetweenInputsKeepsTheirBindings() {
+        Mapper m;
+        m.launch();
+        QVERIFY(QTest::qWaitForWindowActive(&m.window()));
+        m.rig.engine->currentMapping()->setOutputForUID(std::make_shared<GXOutputKeyPress>(49),
+                                                        "1:7:1~Button 1");
+        m.rig.bringToFront();
+        const std::uint64_t pad = m.rig.plugIn(7);
+        GXOutputViewController& editor = *m.window().outputView();
+        QVERIFY(m.rig.source->sendReport(pad, {0x01, 0x80}));
+        QCOMPARE(editor.editor().selectedRow(), int(OutputEditor::KeyPress));
+        QVERIFY(m.rig.source->sendReport(pad, {0x00, 0xFF}));
+        QCOMPARE(editor.editor().selectedRow(), int(OutputEditor::None));
+        QVERIFY(m.rig.source->sendReport(pad, {0x01, 0x80}));
+        QCOMPARE(editor.editor().selectedRow(), int(OutputEditor::KeyPress));
+        QCOMPARE(editor.editor().keyInput().keyCode(), 49);
+        QVERIFY(m.rig.engine->currentMapping()->outputForUID("1:7:1~Button 1"));
+    }
+
     void aLogoutReleasesTheKeysThatOutputsHold() {
         enginetest::OutputServices outputs;
         Mapper m;
@@ -231,6 +250,22 @@ private slots:
         // The session goes on: input is watched again.
         m.rig.loop.runPending();
         QVERIFY(m.rig.source->isOpen());
+    }
+
+    void theMappingFollowsTheApplicationInFrontOnlyWhileSimulating() {
+        Mapper m;
+        m.launch();
+        auto game = std::make_shared<GXMapping>("Game");
+        m.rig.engine->mappingList().addMapping(game);
+        const RunningApplication app{42, std::nullopt, "Game", std::nullopt, std::nullopt};
+        m.rig.workspace->activate(app);
+        m.rig.loop.runPending();
+        QVERIFY(m.rig.engine->currentMapping() != game);
+        QTest::mouseClick(m.window().simulatingEventsButton(), Qt::LeftButton);
+        m.rig.workspace->activate(app);
+        m.rig.loop.runPending();
+        QVERIFY(m.rig.engine->currentMapping() == game);
+        QCOMPARE(m.window().mappingButton()->text(), QStringLiteral("Game"));
     }
 
     void theWindowOffersItsMenusAndButtonsToOtherParts() {

@@ -4,6 +4,7 @@
 // are plugged in and press their buttons when the test says so.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,14 +56,22 @@ struct MapperRig {
     std::shared_ptr<FakeApplicationActivity> activity =
         std::make_shared<FakeApplicationActivity>(center);
     std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
+    std::shared_ptr<ApplicationActivity> realActivity;
     std::shared_ptr<GXInputController> engine;
 
+    // Makes what says whether the application is in front, announcing on the rig's center;
+    // none: the fake `activity`.
+    using ActivityFactory =
+        std::function<std::shared_ptr<ApplicationActivity>(NotificationCenter&)>;
+
     explicit MapperRig(
-        std::shared_ptr<MemoryUserDefaults> settings = std::make_shared<MemoryUserDefaults>())
+        std::shared_ptr<MemoryUserDefaults> settings = std::make_shared<MemoryUserDefaults>(),
+        ActivityFactory makeActivity = nullptr)
         : defaults(std::move(settings)) {
         GXInputControllerServices services;
         services.hidSource = source;
-        services.activity = activity;
+        if (makeActivity) realActivity = makeActivity(center);
+        services.activity = realActivity ? realActivity : activity;
         services.defaults = defaults;
         services.workspace = workspace;
         services.center = &center;

@@ -13,8 +13,9 @@ namespace garvish::guitest {
 
 struct Mapper {
     explicit Mapper(
-        std::shared_ptr<MemoryUserDefaults> settings = std::make_shared<MemoryUserDefaults>())
-        : rig(std::move(settings)) {
+        std::shared_ptr<MemoryUserDefaults> settings = std::make_shared<MemoryUserDefaults>(),
+        MapperRig::ActivityFactory makeActivity = nullptr)
+        : rig(std::move(settings), std::move(makeActivity)) {
         MainControllerServices services;
         services.engine = rig.engine;
         services.defaults = rig.defaults;

@@ -1,0 +1,60 @@
+// The mapper's texts in German: the compiled translations reach the forms, the widgets and
+// the logic's string table, and a text without an entry shows its key.
+#include <QAbstractButton>
+#include <QLocale>
+#include <QTest>
+#include <QToolButton>
+#include <QTranslator>
+
+#include "foundation/notification_center.h"
+#include "ui/key_input_field.h"
+#include "ui/output_view_controller.h"
+#include "ui/qt_string_table.h"
+#include "ui/segmented_control.h"
+#include "ui_logic/key_names.h"
+
+using namespace garvish;
+
+class MapperTranslationTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        QVERIFY(translator_.load(QLocale(QLocale::German, QLocale::Germany),
+                                 QStringLiteral("garvish"), QStringLiteral("_"),
+                                 QStringLiteral(":/garvish/i18n")));
+        QCoreApplication::installTranslator(&translator_);
+        previous_ = setStringTable(std::make_shared<QtStringTable>());
+    }
+    void cleanupTestCase() {
+        setStringTable(previous_);
+        QCoreApplication::removeTranslator(&translator_);
+    }
+
+    void theFormsAndWidgetsSpeakGerman() {
+        NotificationCenter center;
+        GXOutputViewController editor(center);
+        QCOMPARE(editor.radioButton(0)->text(), QStringLiteral("&Nichts"));
+        QCOMPARE(editor.mouseDirSelect()->segment(0)->text(), QStringLiteral("Links"));
+        GXKeyInputField field;
+        QCOMPARE(field.accessibleName(), QStringLiteral("Taste"));
+    }
+
+    void theLogicsTextsComeFromTheSameTable() {
+        QCOMPARE(QString::fromStdString(displayNameForKeyCode(56)),
+                 QString::fromUtf8("Linke \u21E7"));
+        QCOMPARE(QString::fromStdString(displayNameForKeyCode(128)), QStringLiteral("Taste 0x80"));
+        QCOMPARE(QString::fromStdString(KeyInputFieldRules::warningToolTip()),
+                 QStringLiteral("ungültiger Tastencode"));
+        // Names that are not translated, and keys without an entry, stand as they are.
+        QCOMPARE(QString::fromStdString(displayNameForKeyCode(0)), QStringLiteral("A"));
+        QCOMPARE(QString::fromStdString(localizedString("no such text")),
+                 QStringLiteral("no such text"));
+    }
+
+private:
+    QTranslator translator_;
+    std::shared_ptr<const StringTable> previous_;
+};
+
+QTEST_MAIN(MapperTranslationTest)
+#include "mapper_translation_test.moc"
