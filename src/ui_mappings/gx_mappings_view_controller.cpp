@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -26,6 +27,17 @@ void MappingTableView::abortEditing() {
     if (state() != EditingState) return;
     if (QWidget* editor = indexWidget(currentIndex()))
         closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void MappingTableView::keyPressEvent(QKeyEvent* event) {
+    if (state() != EditingState &&
+        (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) &&
+        event->modifiers() == Qt::NoModifier) {
+        emit removeRequested();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void MappingTableView::dragMoveEvent(QDragMoveEvent* event) {
@@ -111,6 +123,8 @@ GXMappingsViewController::GXMappingsViewController(GXMappingList& list, QAbstrac
 
     connect(add_, &QPushButton::clicked, this, &GXMappingsViewController::addClicked);
     connect(remove_, &QPushButton::clicked, this, &GXMappingsViewController::removeClicked);
+    connect(table_, &MappingTableView::removeRequested, this,
+            &GXMappingsViewController::removeClicked);
     connect(moveUp_, &QPushButton::clicked, this, &GXMappingsViewController::moveUpClicked);
     connect(moveDown_, &QPushButton::clicked, this, &GXMappingsViewController::moveDownClicked);
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,

@@ -28,7 +28,12 @@ public:
     void abortEditing();
     bool isEditing() const { return state() == EditingState; }
 
+signals:
+    // Delete or Backspace on a row (not while its name is edited).
+    void removeRequested();
+
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     // Files from a file manager are copied, never moved away from where they are.
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;

@@ -109,6 +109,12 @@ private slots:
         rig.view->mappingList()->selectRow(0);
         rig.view->removeClicked();
         QCOMPARE(rig.names().size(), std::size_t(4));
+        // From the keyboard: Delete on a row, never the first one.
+        QTest::keyClick(rig.view->mappingList(), Qt::Key_Delete);
+        QCOMPARE(rig.names().size(), std::size_t(4));
+        rig.view->mappingList()->selectRow(3);
+        QTest::keyClick(rig.view->mappingList(), Qt::Key_Delete);
+        QCOMPARE(rig.names(), (Names{"(default)", "One", "Three"}));
     }
 
     void moveButtonsMoveTheSelectedMappingAndKeepItSelected() {
