@@ -23,18 +23,19 @@ namespace {
 
 void printUsage(std::FILE* to) {
     std::fprintf(to,
-                 "usage: garvish [--headless] [--autostart] [--pointer-marker] [--help]\n"
-                 "               [FILE.garvish...]\n"
+                 "usage: garvish [--headless [--driver-only]] [--autostart] [--pointer-marker]\n"
+                 "               [--help] [FILE.garvish...]\n"
                  "Drives a wired Xbox One controller and publishes it as the game pad\n"
                  "\"XBox One Controller\", with its settings window and tray item. A second\n"
                  "start brings the running one's window to the front. The packet trace goes\n"
                  "to standard output; stop with Ctrl-C (SIGINT) or SIGTERM. With --headless\n"
                  "it runs without windows and also runs the mapper: event simulation on, the\n"
                  "mappings from the settings, the mapping following the application in\n"
-                 "front. --autostart marks a launch at login. --pointer-marker draws a ring\n"
-                 "around the pointer that follows it (X11), for recordings and presentations.\n"
-                 "Mapping files named on the command line are imported into the mapping list,\n"
-                 "by the running garvish if there is one.\n"
+                 "front; --driver-only leaves the mapper out. --autostart marks a launch at\n"
+                 "login. --pointer-marker draws a ring around the pointer that follows it\n"
+                 "(X11), for recordings and presentations. Mapping files named on the command\n"
+                 "line are imported into the mapping list, by the running garvish if there\n"
+                 "is one.\n"
                  "Settings: %s\n",
                  garvish::JsonFileUserDefaults::defaultPath().c_str());
 }
@@ -43,6 +44,7 @@ void printUsage(std::FILE* to) {
 
 int main(int argc, char** argv) {
     bool headless = false;
+    bool driverOnly = false;
     std::vector<std::string> options;
     bool pointerMarker = false;
     std::vector<std::string> files;
@@ -59,6 +61,10 @@ int main(int argc, char** argv) {
         }
         if (std::strcmp(argv[i], "--headless") == 0) {
             headless = true;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--driver-only") == 0) {
+            driverOnly = true;
             continue;
         }
         if (std::strcmp(argv[i], "--autostart") == 0) {
@@ -78,6 +84,11 @@ int main(int argc, char** argv) {
         printUsage(stderr);
         return 2;
     }
+    if (driverOnly && !headless) {
+        std::fprintf(stderr, "garvish: --driver-only goes with --headless\n");
+        return 2;
+    }
+
     // The trace is read as it comes, also through a pipe.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
@@ -111,9 +122,9 @@ int main(int argc, char** argv) {
     auto driver =
         garvish::DriverHost::create(loop, defaults, garvish::NotificationCenter::defaultCenter());
     // The mapper works with any game pad, so it runs even when USB cannot be used.
-    if (!driver && !headless) return 1;
+    if (!driver && (!headless || driverOnly)) return 1;
     std::unique_ptr<garvish::HeadlessMapper> mapper;
-    if (headless)
+    if (headless && !driverOnly)
         mapper = garvish::HeadlessMapper::create(loop, defaults,
                                                  garvish::NotificationCenter::defaultCenter());
     if (driver) driver->start();

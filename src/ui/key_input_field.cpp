@@ -24,9 +24,10 @@ private:
 
 GXKeyInputField::GXKeyInputField(QWidget* parent)
     : QWidget(parent), field_(new QLineEdit(this)), warning_(new QLabel(this)) {
-    // Tab reaches the field; a click is decided by the rules (a second click gives the focus
-    // up), so Qt must not focus it on the press already.
-    setFocusPolicy(Qt::TabFocus);
+    // The field takes the focus only when asked: by a click, which the rules decide (a second
+    // click gives it up), or by choosing the key press row. Once it has the focus Tab is a
+    // key like any other, so it stays out of the Tab chain, which would end there.
+    setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_InputMethodEnabled, false);
     setAccessibleName(tr("Key"));
     setAccessibleDescription(

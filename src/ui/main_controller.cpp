@@ -186,13 +186,16 @@ void MainController::setUp() {
                      }));
     QObject::connect(window_.get(), &GXMainWindow::closeRequested, ctx,
                      with([](MainController& c) { c.windowCloseRequested(); }));
-    // The application becomes active while its window is shown: it is in front again.
+    // The application becomes active through its main window: it is in front again. (On
+    // Linux an application is activated through one of its windows; activating the
+    // controller's window must not pull the main window over it.)
     QObject::connect(
         qGuiApp, &QGuiApplication::applicationStateChanged, ctx,
         [weak](Qt::ApplicationState state) {
             if (state != Qt::ApplicationActive) return;
-            if (auto self = weak.lock())
-                self->presentation_->applicationWillBecomeActive(self->window_->isVisible());
+            auto self = weak.lock();
+            if (!self || QApplication::activeWindow() != self->window_.get()) return;
+            self->presentation_->applicationWillBecomeActive(self->window_->isVisible());
         });
     // A logout ends the session: nothing may stay held. Quitting does the same.
     QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, ctx,

@@ -1,7 +1,7 @@
 #!/bin/sh
 # garvish as a user runs it: --help, a wrong option, one clear line and a failure status
 # when no display is reachable, and with --headless a clean exit (status 0) on SIGTERM and
-# on SIGINT once its start-up has run. No controller needs to be present.
+# on SIGINT once its start-up has run, also as the driver alone. No controller needs to be present.
 set -u
 bin=$1
 tmp=$(mktemp -d)
@@ -11,6 +11,9 @@ export XDG_CONFIG_HOME="$tmp/config"
 "$bin" --help | grep -q '^usage: garvish' || { echo "--help prints no usage"; exit 1; }
 "$bin" --no-such-option 2>/dev/null
 [ $? -eq 2 ] || { echo "a wrong option must exit with status 2"; exit 1; }
+"$bin" --driver-only 2>"$tmp/err"
+[ $? -eq 2 ] && grep -q -- '--driver-only goes with --headless' "$tmp/err" ||
+    { echo "--driver-only without --headless must say so and exit with status 2"; exit 1; }
 
 # Without any display the windowed start says so in one line and fails, without a core.
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin" >"$tmp/out" 2>"$tmp/err"
@@ -19,10 +22,11 @@ status=$?
 [ "$(wc -l < "$tmp/err")" -eq 1 ] && grep -q 'no display found.*--headless' "$tmp/err" ||
     { echo "no display: expected one line naming --headless, got:"; cat "$tmp/err"; exit 1; }
 
-for sig in TERM INT; do
+for args in "--headless TERM" "--headless INT" "--headless --driver-only TERM"; do
+    sig=${args##* }
     rm -f "$tmp/out" "$tmp/err"  # the last run's start-up line must not count
     # No display, and Qt told to use X: a headless run that touched Qt would abort.
-    env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$bin" --headless >"$tmp/out" 2>"$tmp/err" &
+    env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$bin" ${args% *} >"$tmp/out" 2>"$tmp/err" &
     pid=$!
     # Start-up writes a line holding one space; wait for it (at most 20 s).
     tries=0

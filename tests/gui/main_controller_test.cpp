@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QToolButton>
@@ -20,6 +22,7 @@
 #include "platform/fake/fake_pointer_overlay.h"
 #include "ui/device_tree_model.h"
 #include "ui/device_view_controller.h"
+#include "ui/key_input_field.h"
 #include "ui/main_window.h"
 #include "ui/output_view_controller.h"
 #include "unit/engine/engine_test_support.h"
@@ -266,6 +269,32 @@ private slots:
         m.rig.loop.runPending();
         QVERIFY(m.rig.engine->currentMapping() == game);
         QCOMPARE(m.window().mappingButton()->text(), QStringLiteral("Game"));
+    }
+
+    void theKeyboardReachesEveryControl() {
+        Mapper m;
+        m.launch();
+        QVERIFY(QTest::qWaitForWindowActive(&m.window()));
+        m.rig.bringToFront();
+        const std::uint64_t pad = m.rig.plugIn(7);
+        QVERIFY(m.rig.source->sendReport(pad, {0x01, 0x80}));
+        m.window().mappingButton()->setFocus();
+        QSet<QWidget*> reached;
+        for (int i = 0; i < 60; ++i) {
+            QWidget* focused = QApplication::focusWidget();
+            QVERIFY(focused);
+            reached.insert(focused);
+            QTest::keyClick(focused, Qt::Key_Tab);
+        }
+        for (QWidget* w : m.window().findChildren<QWidget*>()) {
+            if (!w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus)) continue;
+            if (qobject_cast<QRadioButton*>(w)) continue;  // arrow keys move within the column
+            QVERIFY2(reached.contains(w),
+                     qPrintable(w->objectName() + " " + w->metaObject()->className()));
+        }
+        // The key field, outside the Tab chain, is reached through its row's mnemonic.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::AltModifier);
+        QTRY_VERIFY(m.window().outputView()->keyInput()->hasFocus());
     }
 
     void theWindowOffersItsMenusAndButtonsToOtherParts() {

@@ -3,9 +3,14 @@
 # same emulated pad, in alternating blocks (garvish, xpad, garvish, ...) so that a slow
 # stretch of the machine falls on both sides alike; p25, p50 and p75 of each side, the
 # ratio and the difference of the medians. Then, in a block of its own (strace slows what it
-# watches), the system calls garvish makes per report, and its wake-ups per second while
-# the pad is plugged in and idle. What is asserted is that every press and release arrived,
-# on both roads.
+# watches), the system calls garvish makes per report: those on the hot path, from the
+# wake-up that brings the USB completion to the uhid write that hands the report to the
+# kernel, and all of them (the resubmitted read, the trace, libusb's last empty reap come
+# after the report is out); and its wake-ups per second while the pad is plugged in and
+# idle. What is asserted is that every press and release arrived, on both roads.
+#
+# The timed blocks and the first count run garvish as the driver alone (--driver-only):
+# its own hot path is what is compared with xpad; a second count adds the mapper.
 #
 # The timed blocks run on one guest CPU (the others are taken offline meanwhile): on two,
 # every report crosses between CPUs at a different point on each road, and an emulated
@@ -54,7 +59,7 @@ switches() {
 
 # garvish_block DIR BLOCK: garvish takes the pad from xpad, presses, gives it back.
 garvish_block() {
-    garvish_start "$1"
+    garvish_start "$1" --driver-only
     wait_until 30 event_node "XBox One Controller" > /dev/null ||
         { fail "garvish did not publish its game pad"; return 1; }
     sleep 1
@@ -80,6 +85,41 @@ single_cpu() {
         [ -w "$cpu/online" ] || continue
         if [ "$1" = on ]; then echo 0 > "$cpu/online"; else echo 1 > "$cpu/online"; fi
     done 2>/dev/null
+}
+
+# syscalls_block DIR LABEL [GARVISH ARGS...]: the system calls garvish makes per report,
+# counted by strace over STRACE_PRESSES reports; garvish's wake-ups per second while
+# the pad is plugged in and idle, first.
+syscalls_block() {
+    sd=$1 label=$2
+    shift 2
+    garvish_start "$sd" "$@"
+    wait_until 30 event_node "XBox One Controller" > /dev/null ||
+        { fail "garvish did not publish its game pad"; return 1; }
+    sleep 2
+    first=$(switches "$GARVISH_PID")
+    sleep 5
+    last=$(switches "$GARVISH_PID")
+    note "$label block: wake-ups per second, pad plugged in and idle, over 5 s: $(awk -v a="$first" -v b="$last" 'BEGIN { printf "%.1f", (b - a) / 5 }')"
+    command -v strace > /dev/null || { fail "no strace in the machine"; garvish_stop; return 1; }
+    st=$sd/strace${1:-}.txt
+    before=$(grep -c ' in len=' "$PAD_LOG")
+    strace -f -y -o "$st" -p "$GARVISH_PID" 2> "$sd/strace.err" &
+    strace_pid=$!
+    sleep 2  # attached
+    pad "pace 20"
+    pad "presses $STRACE_PRESSES"
+    wait_until 120 pad_has_at_least "in len=" $((before + STRACE_PRESSES)) ||
+        fail "strace block: the reports were not all read"
+    sleep 1
+    kill -INT "$strace_pid"
+    wait "$strace_pid"
+    awk -f /e2e/syscall_paths.awk "$st" > "$st.counts"
+    set -- $(head -n 1 "$st.counts")
+    [ "$3" = "$STRACE_PRESSES" ] ||
+        fail "strace block: $3 uhid writes for $STRACE_PRESSES reports"
+    note "$label $(awk -v c="$2" -v n="$3" 'BEGIN { if (n > 0) printf "%.1f", c / n; else print "n/a" }') on the hot path, from the wake-up to the uhid write; $(awk -v c="$1" -v n="$STRACE_PRESSES" 'BEGIN { printf "%.1f", c / n }') in all ($1 calls for $STRACE_PRESSES reports: $(tail -n 1 "$st.counts"))"
+    garvish_stop
 }
 
 scenario_measure() {
@@ -111,32 +151,9 @@ scenario_measure() {
     note "report to evdev event through xpad: p25 ${x25} us, median ${x50} us, p75 ${x75} us over $xn reports"
     note "ratio of medians garvish/xpad: $(awk -v a="$g50" -v b="$x50" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'), difference of medians: $((g50 - x50)) us ($BLOCKS alternating blocks of $PRESSES reports per side)"
 
-    # The system calls per report, counted apart from the timed blocks.
-    garvish_start "$d"
-    wait_until 30 event_node "XBox One Controller" > /dev/null ||
-        { fail "garvish did not publish its game pad"; return; }
-    sleep 2
-    first=$(switches "$GARVISH_PID")
-    sleep 5
-    last=$(switches "$GARVISH_PID")
-    note "garvish wake-ups per second, pad plugged in and idle, over 5 s: $(awk -v a="$first" -v b="$last" 'BEGIN { printf "%.1f", (b - a) / 5 }')"
-    if command -v strace > /dev/null; then
-        before=$(grep -c ' in len=' "$PAD_LOG")
-        strace -f -c -o "$d/strace.txt" -p "$GARVISH_PID" 2> "$d/strace.err" &
-        strace_pid=$!
-        sleep 2  # attached
-        pad "pace 20"
-        pad "presses $STRACE_PRESSES"
-        wait_until 120 pad_has_at_least "in len=" $((before + STRACE_PRESSES)) ||
-            fail "strace block: the reports were not all read"
-        sleep 1
-        kill -INT "$strace_pid"
-        wait "$strace_pid"
-        calls=$(awk '$NF == "total" { print $4 }' "$d/strace.txt")
-        note "system calls per report $(awk -v c="$calls" -v n="$STRACE_PRESSES" 'BEGIN { printf "%.1f", c / n }') ($calls calls for $STRACE_PRESSES reports; $(awk 'NR > 2 && $NF != "total" && $1 !~ /^-/ { printf "%s %s, ", $NF, $4 }' "$d/strace.txt"))"
-    else
-        fail "no strace in the machine"
-    fi
-    garvish_stop
+    # The system calls per report, counted apart from the timed blocks: the driver's own
+    # hot path, then the whole process with the mapper reading the virtual pad as well.
+    syscalls_block "$d" "system calls per report" --driver-only || return
+    syscalls_block "$d" "system calls per report with the mapper" || return
     tail -n 20 "$d/garvish.out" > "$d/garvish.out.tail" && rm "$d/garvish.out"
 }
