@@ -240,6 +240,17 @@ private slots:
         struct stat info {};
         QCOMPARE(::lstat(folder->c_str(), &info), 0);
         QCOMPARE(info.st_mode & 0777, mode_t(0700));
+        // By default it is in the session's runtime folder.
+        const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+        const QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.path().string()));
+        const auto byDefault = defaultDragFolder();
+        if (hadRuntime)
+            qputenv("XDG_RUNTIME_DIR", previous);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+        QVERIFY(byDefault);
+        QCOMPARE(*byDefault, *folder);
         // A folder others may enter is not used; nor is a link to one.
         ::chmod(folder->c_str(), 0755);
         QVERIFY(!privateDragFolder(runtime.path()));
