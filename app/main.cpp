@@ -24,7 +24,7 @@ namespace {
 void printUsage(std::FILE* to) {
     std::fprintf(to,
                  "usage: garvish [--headless [--driver-only]] [--autostart] [--pointer-marker]\n"
-                 "               [--help]\n"
+                 "               [--help] [FILE.garvish...]\n"
                  "Drives a wired Xbox One controller and publishes it as the game pad\n"
                  "\"XBox One Controller\", with its settings window and tray item. A second\n"
                  "start brings the running one's window to the front. The packet trace goes\n"
@@ -33,7 +33,9 @@ void printUsage(std::FILE* to) {
                  "mappings from the settings, the mapping following the application in\n"
                  "front; --driver-only leaves the mapper out. --autostart marks a launch at\n"
                  "login. --pointer-marker draws a ring around the pointer that follows it\n"
-                 "(X11), for recordings and presentations.\n"
+                 "(X11), for recordings and presentations. Mapping files named on the command\n"
+                 "line are imported into the mapping list, by the running garvish if there\n"
+                 "is one.\n"
                  "Settings: %s\n",
                  garvish::JsonFileUserDefaults::defaultPath().c_str());
 }
@@ -45,7 +47,18 @@ int main(int argc, char** argv) {
     bool driverOnly = false;
     std::vector<std::string> options;
     bool pointerMarker = false;
+    std::vector<std::string> files;
+    bool onlyFiles = false;
     for (int i = 1; i < argc; ++i) {
+        // Mapping files to import; after "--" every argument is one.
+        if (onlyFiles || argv[i][0] != '-' || argv[i][1] == '\0') {
+            files.emplace_back(argv[i]);
+            continue;
+        }
+        if (std::strcmp(argv[i], "--") == 0) {
+            onlyFiles = true;
+            continue;
+        }
         if (std::strcmp(argv[i], "--headless") == 0) {
             headless = true;
             continue;
@@ -86,9 +99,13 @@ int main(int argc, char** argv) {
                          "garvish: no display found; garvish --headless runs without windows\n");
             return 1;
         }
-        return garvish::runWindowed(argc, argv, options);
+        return garvish::runWindowed(argc, argv, options, files);
     }
 #endif
+    if (!files.empty()) {
+        std::fprintf(stderr, "garvish: mapping files are imported by garvish with windows\n");
+        return 2;
+    }
 
     // Without windows a failed rules check is one line naming the fix; the driver then says
     // what it cannot open, if anything.

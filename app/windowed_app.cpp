@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTimer>
 #include <QTranslator>
@@ -31,7 +32,8 @@
 
 namespace garvish {
 
-int runWindowed(int argc, char** argv, const std::vector<std::string>& options) {
+int runWindowed(int argc, char** argv, const std::vector<std::string>& options,
+                const std::vector<std::string>& files) {
     // Qt starts threads of its own: SIGINT and SIGTERM must be blocked in all of them, so
     // that only the loop's signalfd sees them.
     sigset_t stops;
@@ -57,7 +59,11 @@ int runWindowed(int argc, char** argv, const std::vector<std::string>& options) 
 
     // Before the driver touches the controller: a running instance gets our command line.
     SingleInstance instance;
-    switch (instance.start(InstanceMessage{arguments, {}})) {
+    // Mapping files by absolute path: the running instance has a folder of its own.
+    QStringList mappingFiles;
+    for (const std::string& f : files)
+        mappingFiles << QFileInfo(QString::fromLocal8Bit(f.c_str())).absoluteFilePath();
+    switch (instance.start(InstanceMessage{arguments, mappingFiles})) {
         case SingleInstance::Role::HandedOver:
             return 0;
         case SingleInstance::Role::Failed:
@@ -113,8 +119,13 @@ int runWindowed(int argc, char** argv, const std::vector<std::string>& options) 
     MainController& mainController = mapper->controller();
     mainController.setControllerSettingsOpener([&frontEnd] { frontEnd.bringToFront(); });
     // A second launch brings back the windows of this one.
+    // A later start with mapping files hands them over: they are imported here in turn.
     QObject::connect(&instance, &SingleInstance::messageReceived, &window,
-                     [&frontEnd, &mainController] {
+                     [&frontEnd, &mainController, &mapper](const InstanceMessage& message) {
+                         if (!message.files.isEmpty()) {
+                             mapper->mappings().openFiles(message.files);
+                             return;
+                         }
                          frontEnd.bringToFront();
                          mainController.reopen();
                      });
@@ -152,6 +163,10 @@ int runWindowed(int argc, char** argv, const std::vector<std::string>& options) 
     driver->start();
     mainController.applicationDidFinishLaunching(
         arguments.contains(QString::fromLatin1(Autostart::kLoginArgument)));
+    // Mapping files named on our own command line, once the list is loaded.
+    if (!mappingFiles.isEmpty())
+        QTimer::singleShot(0, &window,
+                           [&mapper, mappingFiles] { mapper->mappings().openFiles(mappingFiles); });
     const int status = app.exec();
     mapper.reset();
     frontEnd.setView(nullptr);

@@ -1,5 +1,9 @@
 #include "windowed_mapper.h"
 
+#include <QAction>
+#include <QMenu>
+#include <QToolButton>
+
 #include "foundation/log.h"
 #include "linux_output_context.h"
 #include "overlay/mouse_cursor.h"
@@ -7,9 +11,56 @@
 #include "platform/linux/timerfd_frame_clock.h"
 #include "platform/linux/x11_pointer_overlay.h"
 #include "platform/linux/session_workspace.h"
+#include "ui/main_window.h"
 #include "ui/qt_application_activity.h"
 
 namespace garvish {
+
+namespace {
+
+// The mapping list at the window's mapping button, and the mapping section in the window's
+// "Mappings" menu (with import, export and Ctrl+1 to Ctrl+9) and in the tray item's menu.
+std::shared_ptr<MappingsUi> makeMappingsUi(MainController& controller,
+                                           std::shared_ptr<UserDefaults> defaults,
+                                           NotificationCenter& center) {
+    GXMainWindow& window = controller.window();
+    MappingsUiServices services;
+    services.list = &controller.engine().mappingList();
+    services.window = &window;
+    services.trigger = window.mappingButton();
+    services.defaults = std::move(defaults);
+    services.center = &center;
+    services.restoreToForeground = [&controller] {
+        controller.presentation().restoreToForeground();
+    };
+    services.presentError = [&controller](const Error& error) {
+        controller.presentErrorSheet(error);
+    };
+    auto mappings = MappingsUi::create(std::move(services));
+    MappingsUi* ui = mappings.get();
+
+    QMenu* menu = window.mappingsMenu();
+    QAction* importItem = menu->addAction(QObject::tr("&Import Mapping..."));
+    importItem->setShortcut(QKeySequence::Open);
+    QObject::connect(importItem, &QAction::triggered, menu,
+                     [ui] { ui->dialogs().importMappingClicked(); });
+    QAction* exportItem = menu->addAction(QObject::tr("&Export Mapping..."));
+    exportItem->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    QObject::connect(exportItem, &QAction::triggered, menu,
+                     [ui] { ui->dialogs().exportMappingClicked(); });
+    menu->addSeparator();
+    mappings->addMappingMenu(menu, int(menu->actions().size()), true);
+
+    // In the tray menu the mappings go between the commands and "Quit".
+    if (QMenu* tray = controller.statusItemMenu(); tray && !tray->actions().isEmpty()) {
+        QAction* quit = tray->actions().last();
+        tray->insertSeparator(quit);
+        mappings->addMappingMenu(tray, int(tray->actions().size()) - 2, false);
+    }
+    return mappings;
+}
+
+}  // namespace
 
 std::unique_ptr<WindowedMapper> WindowedMapper::create(RunLoop& loop, UserDefaults& defaults,
                                                        NotificationCenter& center,
@@ -48,6 +99,7 @@ std::unique_ptr<WindowedMapper> WindowedMapper::create(RunLoop& loop, UserDefaul
     };
     mapper->controller_ = MainController::create(std::move(ui));
     mapper->engine_->setDelegate(mapper->controller_);
+    mapper->mappings_ = makeMappingsUi(*mapper->controller_, sharedDefaults, center);
     return mapper;
 }
 
@@ -56,6 +108,7 @@ WindowedMapper::~WindowedMapper() {
         engine_->setSimulatingEvents(false);
         engine_->stopHid();
     }
+    mappings_.reset();
     controller_.reset();
     engine_.reset();
     setOutputContext(previousContext_);

@@ -7,6 +7,7 @@
 #include "foundation/user_defaults.h"
 #include "mapping/output_context.h"
 #include "ui/main_controller.h"
+#include "ui_mappings/mappings_ui.h"
 
 namespace garvish {
 
@@ -26,6 +27,8 @@ public:
     WindowedMapper& operator=(const WindowedMapper&) = delete;
 
     MainController& controller() { return *controller_; }
+    // The mapping list's popup, the mapping menus, import and export.
+    MappingsUi& mappings() { return *mappings_; }
 
 private:
     WindowedMapper() = default;
@@ -34,6 +37,8 @@ private:
     std::shared_ptr<QtApplicationActivity> activity_;
     std::shared_ptr<GXInputController> engine_;
     std::shared_ptr<MainController> controller_;
+    // Gone before the window it lives in.
+    std::shared_ptr<MappingsUi> mappings_;
 };
 
 }  // namespace garvish

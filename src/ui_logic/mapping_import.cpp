@@ -4,25 +4,41 @@
 
 namespace garvish {
 
+namespace {
+
+// The mapping read from `path`, or the reason it could not be, led by the file's name: the
+// user may have dropped or opened several files, and the parser's reason names none.
+Result<std::shared_ptr<GXMapping>> readMappingFile(const std::filesystem::path& path) {
+    Result<std::shared_ptr<GXMapping>> read = GXMapping::mappingWithContentsOfURL(path);
+    if (read) return read;
+    Error named = read.error();
+    named.localizedDescription =
+        localizedFormat("The mapping file \"%@\" cannot be imported:", path.filename().string()) +
+        " " + named.localizedDescription;
+    return named;
+}
+
+}  // namespace
+
 GXMappingImport::GXMappingImport(GXMappingList& list, GXMappingListRows& rows,
                                  GXImportWindow& window)
     : list_(list), rows_(rows), window_(window) {}
 
 bool GXMappingImport::applicationOpenFile(const std::filesystem::path& path) {
     window_.restoreToForeground();
-    const auto read = GXMapping::mappingWithContentsOfURL(path);
+    const auto read = readMappingFile(path);
     decide(Road::FileManager, read, static_cast<std::int64_t>(list_.mappings().size()));
     return read.ok();
 }
 
 void GXMappingImport::importFromDialog(const std::filesystem::path& path) {
-    decide(Road::ImportDialog, GXMapping::mappingWithContentsOfURL(path),
+    decide(Road::ImportDialog, readMappingFile(path),
            static_cast<std::int64_t>(list_.mappings().size()));
 }
 
 Result<void> GXMappingImport::importMappingFromURLAtIndex(const std::filesystem::path& path,
                                                           std::int64_t index) {
-    const auto read = GXMapping::mappingWithContentsOfURL(path);
+    const auto read = readMappingFile(path);
     decide(Road::Drop, read, index);
     if (!read) return read.error();
     return success();

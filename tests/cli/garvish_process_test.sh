@@ -14,6 +14,10 @@ export XDG_CONFIG_HOME="$tmp/config"
 "$bin" --driver-only 2>"$tmp/err"
 [ $? -eq 2 ] && grep -q -- '--driver-only goes with --headless' "$tmp/err" ||
     { echo "--driver-only without --headless must say so and exit with status 2"; exit 1; }
+# Mapping files are imported into the window's list; without windows that is refused.
+"$bin" --headless "$tmp/Some.garvish" 2>"$tmp/err"
+[ $? -eq 2 ] && grep -q 'imported by garvish with windows' "$tmp/err" ||
+    { echo "--headless with a mapping file must say so and exit with status 2"; exit 1; }
 
 # Without any display the windowed start says so in one line and fails, without a core.
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin" >"$tmp/out" 2>"$tmp/err"

@@ -210,6 +210,12 @@ TEST_F(MappingImportTest, BadFilesGiveOneErrorAndChangeNothing) {
         const Result<void> dropped = import.importMappingFromURLAtIndex(path, 1);
         EXPECT_FALSE(dropped) << path;
         EXPECT_EQ(window.calls.size(), 3u) << path << ": a drop hands its error back instead";
+        // Several files may come at once: every reason says which file it is about.
+        const std::string name = path.filename().string();
+        ASSERT_FALSE(window.errors.empty());
+        EXPECT_NE(window.errors.back().localizedDescription.find(name), std::string::npos) << path;
+        if (!dropped)
+            EXPECT_NE(dropped.error().localizedDescription.find(name), std::string::npos) << path;
         EXPECT_EQ(names(), before) << path;
         EXPECT_TRUE(rows.calls.empty()) << path;
     }

@@ -1,0 +1,66 @@
+#include "ui_mappings/drag_files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+#include "foundation/localized_strings.h"
+#include "ui_logic/file_names.h"
+
+namespace garvish {
+
+Result<std::filesystem::path> privateDragFolder(const std::filesystem::path& runtimeFolder) {
+    const std::filesystem::path folder = runtimeFolder / "garvish-drag";
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return posixError(errno, "cannot create " + folder.string());
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0)
+        return posixError(errno, "cannot use " + folder.string());
+    // Someone else's folder, or one others may enter, could hand our files to them.
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0)
+        return posixError(EPERM, folder.string() + " is not a private folder of this user");
+    return folder;
+}
+
+Result<std::filesystem::path> defaultDragFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/') return privateDragFolder(runtime);
+    std::error_code ec;
+    const auto temp = std::filesystem::temp_directory_path(ec);
+    if (ec) return posixError(ec.value(), "no folder for dragged files");
+    const std::filesystem::path userFolder = temp / ("garvish-" + std::to_string(::geteuid()));
+    if (::mkdir(userFolder.c_str(), 0700) != 0 && errno != EEXIST)
+        return posixError(errno, "cannot create " + userFolder.string());
+    struct stat info {};
+    if (::lstat(userFolder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != ::geteuid() || (info.st_mode & 077) != 0)
+        return posixError(EPERM, userFolder.string() + " is not a private folder of this user");
+    return privateDragFolder(userFolder);
+}
+
+Result<std::filesystem::path> writeMappingForDrag(const GXMapping& mapping,
+                                                  const std::filesystem::path& folder) {
+    const std::string name = stringByFixingPathComponent(mapping.name()) + ".garvish";
+    const auto target = generateUniqueURLWithBase(folder / name);
+    if (!target)
+        return posixError(EEXIST, "no free file name for " + name + " in " + folder.string());
+    if (Result<void> written = mapping.writeToURL(*target); !written) return written.error();
+    return *target;
+}
+
+void removeOldDragFiles(const std::filesystem::path& folder, std::chrono::seconds age) {
+    std::error_code ec;
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        std::error_code fileError;
+        if (!entry.is_regular_file(fileError) || entry.path().extension() != ".garvish") continue;
+        const auto written = entry.last_write_time(fileError);
+        if (!fileError && now - written > age) std::filesystem::remove(entry.path(), fileError);
+    }
+}
+
+}  // namespace garvish

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "ui_logic/error_sheet_queue.h"
+#include "ui_logic/mapping_import.h"
+
+namespace garvish {
+
+// Error sheets on the main window: a window-modal message box opened without a nested event
+// loop; its end hands the queue the next error.
+class QtErrorSheetPresenter final : public ErrorSheetPresenter {
+public:
+    QtErrorSheetPresenter(QWidget* window, std::function<void()> activate = {})
+        : window_(window), activate_(std::move(activate)) {}
+    // The queue told when a sheet ends; set once the queue exists.
+    void setQueue(ErrorSheetQueue* queue) { queue_ = queue; }
+
+    bool hasAttachedSheet() const override;
+    void activateAndShowMainWindow() override;
+    void presentErrorSheet(const Error& error) override;
+    QMessageBox* errorSheet() const { return sheet_; }
+
+private:
+    QPointer<QWidget> window_;
+    std::function<void()> activate_;
+    ErrorSheetQueue* queue_ = nullptr;
+    QPointer<QMessageBox> sheet_;
+};
+
+// Whether a window-modal dialog (a file dialog, an alert, an error) is up on `window`.
+bool hasWindowModalDialog(const QWidget* window);
+
+// The main window as the import rules see it: the conflict alert as a window-modal sheet
+// with its three buttons in their order (answered 1000, 1001, 1002), one alert at a time,
+// and errors handed to the error queue.
+class QtImportWindow final : public QObject, public GXImportWindow {
+    Q_OBJECT
+public:
+    QtImportWindow(QWidget* window, std::function<void()> restoreToForeground,
+                   std::function<void(const Error&)> presentError, QObject* parent = nullptr);
+
+    void restoreToForeground() override;
+    void presentErrorSheet(const Error& error) override;
+    void showConflictAlert(const std::string& message, const std::string& information,
+                           const std::vector<std::string>& buttons,
+                           std::function<void(std::int64_t returnCode)> done) override;
+
+    // The alert on screen, if any.
+    QMessageBox* conflictAlert() const { return alert_; }
+    std::size_t waitingAlerts() const { return waiting_.size(); }
+
+private:
+    struct Alert {
+        QString message;
+        QString information;
+        QStringList buttons;
+        std::function<void(std::int64_t)> done;
+    };
+    void showNextAlert();
+
+    QPointer<QWidget> window_;
+    std::function<void()> restoreToForeground_;
+    std::function<void(const Error&)> presentError_;
+    QPointer<QMessageBox> alert_;
+    std::deque<Alert> waiting_;
+};
+
+// The import and export commands: an open dialog and a save dialog, each a window-modal
+// sheet on the main window that does not block the event loop.
+class MappingFileDialogs final : public QObject {
+    Q_OBJECT
+public:
+    MappingFileDialogs(QWidget* window, GXMappingImport& import,
+                       std::function<std::shared_ptr<GXMapping>()> currentMapping,
+                       QObject* parent = nullptr);
+
+    // Qt's own dialogs instead of the desktop's (tests drive them).
+    void setUseNativeDialogs(bool native) { native_ = native; }
+
+    // importMappingClicked:
+    void importMappingClicked();
+    // exportMappingClicked: the mapping in effect now is the one written, whatever happens
+    // while the dialog is open.
+    void exportMappingClicked();
+
+    // The dialog on screen, if any.
+    QFileDialog* fileDialog() const { return dialog_; }
+
+private:
+    QFileDialog* makeDialog(QFileDialog::AcceptMode mode);
+
+    QPointer<QWidget> window_;
+    GXMappingImport& import_;
+    std::function<std::shared_ptr<GXMapping>()> currentMapping_;
+    bool native_ = true;
+    QPointer<QFileDialog> dialog_;
+};
+
+}  // namespace garvish

@@ -1,0 +1,117 @@
+#!/usr/bin/python3
+"""Drives garvish's mapping list from outside through AT-SPI, as a screen reader would:
+finds the mapping button by its name and role, presses it, and reads the list's rows and
+buttons and the Mappings menu's items. Exits 0 when everything is there."""
+import sys
+import time
+
+import pyatspi
+
+EXPECTED_ROWS = sys.argv[1:]
+
+
+def find_app(name):
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name == name:
+            return app
+    return None
+
+
+def nodes(root):
+    stack = [root]
+    while stack:
+        node = stack.pop()
+        if node is None:
+            continue
+        yield node
+        try:
+            stack.extend(reversed([child for child in node]))
+        except Exception:
+            pass
+
+
+def find(root, role, name):
+    for node in nodes(root):
+        try:
+            if node.getRoleName() == role and node.name == name:
+                return node
+        except Exception:
+            pass
+    return None
+
+
+def wait_for(what, attempts=50):
+    for _ in range(attempts):
+        found = what()
+        if found is not None:
+            return found
+        time.sleep(0.2)
+    return None
+
+
+def fail(message):
+    print("FAIL:", message)
+    sys.exit(1)
+
+
+app = wait_for(lambda: find_app("garvish"))
+if app is None:
+    fail("garvish is not on the accessibility bus")
+
+button = wait_for(lambda: find(app, "push button", "Mapping in effect"))
+if button is None:
+    fail("no push button 'Mapping in effect'")
+action = button.queryAction()
+names = [action.getName(i) for i in range(action.nActions)]
+if "Press" not in names:
+    fail("the mapping button cannot be pressed: %r" % names)
+# A popup is not among the application's windows on the bus: assistive technology meets
+# it through the focus that moves into its table, as a screen reader does.
+focused = []
+
+
+def on_focus(event):
+    try:
+        source = event.source
+        if source.getRoleName() in ("table", "table cell"):
+            focused.append(source)
+            pyatspi.Registry.stop()
+    except Exception:
+        pass
+
+
+pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+GLib = __import__("gi.repository.GLib", fromlist=["GLib"])
+GLib.timeout_add(200, lambda: action.doAction(names.index("Press")) and False)
+GLib.timeout_add(10000, lambda: pyatspi.Registry.stop() or False)
+pyatspi.Registry.start()
+table = None
+for node in focused:
+    while node is not None and node.getRoleName() != "table":
+        node = node.parent
+    if node is not None and node.name == "Mapping list":
+        table = node
+if table is None:
+    fail("pressing the mapping button moves the focus to no table 'Mapping list'")
+cells = table.queryTable()
+rows = [cells.getAccessibleAt(row, 0).name for row in range(cells.nRows)]
+if rows != EXPECTED_ROWS:
+    fail("rows %r, expected %r" % (rows, EXPECTED_ROWS))
+popup = table.parent
+for name in ("Add mapping", "Remove mapping", "Move mapping up", "Move mapping down"):
+    if find(popup, "push button", name) is None:
+        fail("no push button %r" % name)
+
+menu = find(app, "menu item", "Mappings")
+if menu is None:
+    fail("no menu 'Mappings'")
+items = {node.name: node for node in nodes(menu) if node.getRoleName() in
+         ("menu item", "check menu item")}
+for name in ("Import Mapping...", "Export Mapping...") + tuple(EXPECTED_ROWS):
+    if name not in items:
+        fail("the Mappings menu has no item %r (has %r)" % (name, sorted(items)))
+checked = [n for n in EXPECTED_ROWS
+           if items[n].getState().contains(pyatspi.STATE_CHECKED)]
+if checked != [EXPECTED_ROWS[-1]]:
+    fail("checked items %r" % checked)
+print("ok")

@@ -1,0 +1,102 @@
+#include "ui_mappings/mappings_ui.h"
+
+#include <QMenu>
+#include <QPushButton>
+#include <QtTest>
+
+#include "temp_dir.h"
+
+namespace garvish::test {
+
+namespace {
+
+// The pieces put together on a window of their own, as the application does.
+struct UiRig {
+    TempDir dir;
+    NotificationCenter center;
+    std::shared_ptr<MemoryUserDefaults> defaults = std::make_shared<MemoryUserDefaults>();
+    GXMappingList list{defaults, center, nullptr, this};
+    QWidget window;
+    QPushButton* trigger = new QPushButton(&window);
+    std::vector<Error> errors;
+    int restored = 0;
+    std::shared_ptr<MappingsUi> ui;
+
+    UiRig() {
+        MappingsUiServices services;
+        services.list = &list;
+        services.window = &window;
+        services.trigger = trigger;
+        services.defaults = defaults;
+        services.center = &center;
+        services.restoreToForeground = [this] { ++restored; };
+        services.presentError = [this](const Error& e) { errors.push_back(e); };
+        ui = MappingsUi::create(std::move(services));
+    }
+    QString file(const std::string& name, const std::string& mapping) {
+        const auto path = dir.path() / name;
+        if (!GXMapping(mapping).writeToURL(path)) std::abort();
+        return QString::fromStdString(path.string());
+    }
+    QStringList mappingTitles(QMenu& menu) {
+        QStringList titles;
+        for (QAction* a : menu.actions())
+            if (qobject_cast<GXMappingMenuItem*>(a)) titles << a->text();
+        return titles;
+    }
+};
+
+}  // namespace
+
+class MappingsUiTest : public QObject {
+    Q_OBJECT
+private slots:
+    void openedFilesComeInOneAfterAnotherAndTheLastIsInEffect() {
+        UiRig rig;
+        const QString bad = QString::fromStdString((rig.dir.path() / "bad.garvish").string());
+        rig.ui->openFiles({rig.file("a.garvish", "Alpha"), bad, rig.file("b.garvish", "Beta")});
+        QCOMPARE(rig.list.mappings().size(), std::size_t(3));
+        QCOMPARE(rig.list.mappings()[1]->name(), std::string("Alpha"));
+        QCOMPARE(rig.list.mappings()[2]->name(), std::string("Beta"));
+        QCOMPARE(rig.list.currentMapping()->name(), std::string("Beta"));
+        QCOMPARE(rig.restored, 3);
+        QCOMPARE(rig.errors.size(), std::size_t(1));
+        QVERIFY(rig.errors[0].localizedDescription.find("bad.garvish") != std::string::npos);
+        QCOMPARE(rig.trigger->text(), QStringLiteral("Beta"));
+    }
+
+    void menusAreFilledAtOnceAndFollowTheList() {
+        UiRig rig;
+        QMenu window;
+        window.addAction(QStringLiteral("Import"));
+        QMenu tray;
+        tray.addAction(QStringLiteral("Show"));
+        QAction* quit = tray.addAction(QStringLiteral("Quit"));
+        rig.ui->addMappingMenu(&window, 1, true);
+        rig.ui->addMappingMenu(&tray, 1, false);
+        QCOMPARE(rig.mappingTitles(window), QStringList{"(default)"});
+        rig.list.addMapping(std::make_shared<GXMapping>("Racing"));
+        QCOMPARE(rig.mappingTitles(window), (QStringList{"(default)", "Racing"}));
+        QCOMPARE(rig.mappingTitles(tray), (QStringList{"(default)", "Racing"}));
+        QCOMPARE(tray.actions().last(), quit);
+        // Choosing in a menu makes the mapping current; the other menu's mark follows.
+        window.actions()[2]->trigger();
+        QCOMPARE(rig.list.currentMapping()->name(), std::string("Racing"));
+        QVERIFY(tray.actions()[2]->isChecked());
+        QVERIFY(!tray.actions()[1]->isChecked());
+    }
+
+    void theOverflowItemBringsTheWindowAndOpensTheList() {
+        UiRig rig;
+        rig.window.show();
+        rig.ui->mappingListShouldOpen();
+        QCOMPARE(rig.restored, 1);
+        QVERIFY(rig.ui->view().mappingListPopover()->isVisible());
+        QVERIFY(rig.trigger->isDown());
+    }
+};
+
+}  // namespace garvish::test
+
+QTEST_MAIN(garvish::test::MappingsUiTest)
+#include "mappings_ui_test.moc"
