@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QTimer>
-#include <QTranslator>
 #include <cstdio>
 
 #include "controller_ui/controller_settings_window.h"
@@ -24,6 +23,7 @@
 #include "qt/single_instance.h"
 #include "stop_signals.h"
 #include "ui/qt_string_table.h"
+#include "ui/translations.h"
 #include "windowed_mapper.h"
 
 #ifndef GARVISH_DOC_DIR
@@ -50,10 +50,7 @@ int runWindowed(int argc, char** argv, const std::vector<std::string>& options,
     QApplication::setDesktopFileName(QStringLiteral("garvish"));
     // Closing the window may leave the application in the tray; it decides when to quit.
     QApplication::setQuitOnLastWindowClosed(false);
-    QTranslator translator;
-    if (translator.load(QLocale(), QStringLiteral("garvish"), QStringLiteral("_"),
-                        QStringLiteral(":/garvish/i18n")))
-        QApplication::installTranslator(&translator);
+    const Translations translations(QLocale{});
     // The logic's texts (key names, its errors) come from the same translations.
     setStringTable(std::make_shared<QtStringTable>());
 

@@ -496,6 +496,30 @@
         <translation>Tastencode eingeben</translation>
     </message>
     <message>
+        <source>import conflict prompt</source>
+        <translation>Eine Zuordnung dieses Namens ist schon in der Liste.</translation>
+    </message>
+    <message>
+        <source>import conflict in %@</source>
+        <translation>Die importierten Belegungen in „%@“ übernehmen oder die importierte Zuordnung neu hinzufügen?</translation>
+    </message>
+    <message>
+        <source>import and merge</source>
+        <translation>Zusammenführen</translation>
+    </message>
+    <message>
+        <source>cancel import</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>import new mapping</source>
+        <translation>Neu hinzufügen</translation>
+    </message>
+    <message>
+        <source>invalid mapping file</source>
+        <translation>Die Datei ist keine gültige Zuordnungsdatei.</translation>
+    </message>
+    <message>
         <source>key 0x%x</source>
         <translation>Taste 0x%x</translation>
     </message>

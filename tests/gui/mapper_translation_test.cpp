@@ -1,16 +1,17 @@
 // The mapper's texts in German: the compiled translations reach the forms, the widgets and
-// the logic's string table, and a text without an entry shows its key.
+// the logic's string table, and a text without an entry shows its key; under a language
+// without translations the logic's keys still read as English.
 #include <QAbstractButton>
 #include <QLocale>
 #include <QTest>
 #include <QToolButton>
-#include <QTranslator>
 
 #include "foundation/notification_center.h"
 #include "ui/key_input_field.h"
 #include "ui/output_view_controller.h"
 #include "ui/qt_string_table.h"
 #include "ui/segmented_control.h"
+#include "ui/translations.h"
 #include "ui_logic/key_names.h"
 
 using namespace garvish;
@@ -19,15 +20,12 @@ class MapperTranslationTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
-        QVERIFY(translator_.load(QLocale(QLocale::German, QLocale::Germany),
-                                 QStringLiteral("garvish"), QStringLiteral("_"),
-                                 QStringLiteral(":/garvish/i18n")));
-        QCoreApplication::installTranslator(&translator_);
+        translations_ = std::make_unique<Translations>(QLocale(QLocale::German, QLocale::Germany));
         previous_ = setStringTable(std::make_shared<QtStringTable>());
     }
     void cleanupTestCase() {
         setStringTable(previous_);
-        QCoreApplication::removeTranslator(&translator_);
+        translations_.reset();
     }
 
     void theFormsAndWidgetsSpeakGerman() {
@@ -51,8 +49,28 @@ private slots:
                  QStringLiteral("no such text"));
     }
 
+    void theLogicsKeysHaveEnglishTextsUnderALanguageWithoutTranslations() {
+        QCOMPARE(QString::fromStdString(localizedString("import and merge")),
+                 QStringLiteral("Zusammenführen"));
+        translations_.reset();
+        translations_ = std::make_unique<Translations>(QLocale(QLocale::French, QLocale::France));
+        QCOMPARE(QString::fromStdString(localizedString("import conflict prompt")),
+                 QStringLiteral("A mapping with this name is already in the list."));
+        QCOMPARE(QString::fromStdString(localizedFormat("import conflict in %@", "Racing")),
+                 QString::fromUtf8("Merge the imported bindings into \u201CRacing\u201D, or add "
+                                   "the imported mapping as a new one?"));
+        // Plain English texts have no entry and stand as they are.
+        QCOMPARE(editorRadioText(), QStringLiteral("&Nothing"));
+    }
+
 private:
-    QTranslator translator_;
+    static QString editorRadioText() {
+        NotificationCenter center;
+        GXOutputViewController editor(center);
+        return editor.radioButton(0)->text();
+    }
+
+    std::unique_ptr<Translations> translations_;
     std::shared_ptr<const StringTable> previous_;
 };
 

@@ -214,8 +214,9 @@ TEST_F(MappingImportTest, BadFilesGiveOneErrorAndChangeNothing) {
         const std::string name = path.filename().string();
         ASSERT_FALSE(window.errors.empty());
         EXPECT_NE(window.errors.back().localizedDescription.find(name), std::string::npos) << path;
-        if (!dropped)
+        if (!dropped) {
             EXPECT_NE(dropped.error().localizedDescription.find(name), std::string::npos) << path;
+        }
         EXPECT_EQ(names(), before) << path;
         EXPECT_TRUE(rows.calls.empty()) << path;
     }

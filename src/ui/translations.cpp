@@ -1,0 +1,19 @@
+#include "ui/translations.h"
+
+#include <QCoreApplication>
+
+namespace garvish {
+
+namespace {
+const QString kFolder = QStringLiteral(":/garvish/i18n");
+}
+
+Translations::Translations(const QLocale& locale) {
+    // The translator installed last is asked first.
+    if (english_->load(QStringLiteral("garvish_en"), kFolder))
+        QCoreApplication::installTranslator(english_.get());
+    if (language_->load(locale, QStringLiteral("garvish"), QStringLiteral("_"), kFolder))
+        QCoreApplication::installTranslator(language_.get());
+}
+
+}  // namespace garvish

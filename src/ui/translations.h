@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QLocale>
+#include <QTranslator>
+#include <memory>
+
+namespace garvish {
+
+// The translators of the application's texts, installed while this object lives: the
+// English texts of the keys that the logic uses as its strings (the alert's "import
+// conflict prompt" and the like) under every language, and the language of `locale` over
+// them where it has an entry.
+class Translations {
+public:
+    explicit Translations(const QLocale& locale);
+
+private:
+    std::unique_ptr<QTranslator> english_ = std::make_unique<QTranslator>();
+    std::unique_ptr<QTranslator> language_ = std::make_unique<QTranslator>();
+};
+
+}  // namespace garvish
