@@ -20,8 +20,10 @@ QApplication& application() {
     static char name[] = "garvish_bench";
     static char* argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: at exit Qt's own globals may already be gone, and a QApplication
+    // torn down after them crashes the process once the benchmarks have all passed.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 // A pad with 200 one-bit buttons.
