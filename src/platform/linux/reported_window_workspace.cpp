@@ -1,22 +1,10 @@
 #include "platform/linux/reported_window_workspace.h"
 
-#include <filesystem>
-#include <system_error>
+#include "platform/linux/process_executable.h"
 
 namespace garvish {
 
 namespace {
-
-std::optional<std::string> executableOf(pid_t pid) {
-    if (pid <= 0) return std::nullopt;
-    std::error_code ec;
-    auto target = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
-    if (ec || target.empty()) return std::nullopt;
-    std::string path = target.string();
-    constexpr std::string_view kDeleted = " (deleted)";
-    if (path.ends_with(kDeleted)) path.resize(path.size() - kDeleted.size());
-    return path;
-}
 
 std::optional<std::string> nonEmpty(std::string text) {
     if (text.empty()) return std::nullopt;
@@ -35,7 +23,7 @@ ReportedWindowWorkspace::ReportedWindowWorkspace(DesktopEntryIndex entries)
 RunningApplication ReportedWindowWorkspace::applicationOf(const WindowReport& report) {
     RunningApplication app;
     if (report.processIdentifier > 0) app.processIdentifier = report.processIdentifier;
-    app.executablePath = executableOf(app.processIdentifier);
+    app.executablePath = executableOfProcess(app.processIdentifier);
     std::string entryId = report.desktopEntry;
     if (entryId.ends_with(".desktop")) entryId.resize(entryId.size() - 8);
     // The shell's own desktop id first, then the class, then the program, as on X11.

@@ -7,10 +7,10 @@
 
 #include <climits>
 #include <cstring>
-#include <system_error>
 #include <vector>
 
 #include "foundation/log.h"
+#include "platform/linux/process_executable.h"
 
 namespace garvish {
 
@@ -44,18 +44,6 @@ std::vector<Item> readProperty(Display* display, Window window, Atom property, A
     }
     if (data) XFree(data);
     return items;
-}
-
-std::optional<std::string> executableOf(pid_t pid) {
-    if (pid <= 0) return std::nullopt;
-    std::error_code ec;
-    auto target = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
-    if (ec || target.empty()) return std::nullopt;
-    std::string path = target.string();
-    // A program replaced while it runs shows as "path (deleted)".
-    constexpr std::string_view kDeleted = " (deleted)";
-    if (path.ends_with(kDeleted)) path.resize(path.size() - kDeleted.size());
-    return path;
 }
 
 }  // namespace
@@ -145,7 +133,7 @@ std::optional<RunningApplication> X11Workspace::frontmostApplication() {
     if (window) {
         RunningApplication found;
         found.processIdentifier = x_->pidOf(*window);
-        found.executablePath = executableOf(found.processIdentifier);
+        found.executablePath = executableOfProcess(found.processIdentifier);
         std::optional<std::string> instance, windowClass;
         x_->classOf(*window, instance, windowClass);
         if (const DesktopEntry* entry =
