@@ -46,6 +46,27 @@ private:
     int& count_;
 };
 
+// The window shown with a pad whose stick is selected already, counting the input tree's
+// repaints from then on.
+struct PaintedTree {
+    Mapper mapper;
+    std::uint64_t pad = 0;
+    int paints = 0;
+    EventCounter counter{QEvent::Paint, paints};
+
+    bool setUp() {
+        mapper.launch();
+        if (!QTest::qWaitForWindowExposed(&mapper.window())) return false;
+        mapper.rig.bringToFront();
+        pad = mapper.rig.plugIn(7);
+        if (!mapper.rig.source->sendReport(pad, {0x00, 0xFF})) return false;
+        if (!mapper.window().deviceView()->selectedHandler()) return false;
+        QTest::qWait(50);  // the selection's own repaint
+        mapper.window().deviceView()->inputsTree()->viewport()->installEventFilter(&counter);
+        return true;
+    }
+};
+
 class MainControllerTest : public QObject {
     Q_OBJECT
 private slots:
@@ -235,21 +256,12 @@ private slots:
     void aStickHeldAtFullDeflectionDoesNotRepaintTheTreeForEveryValue() {
         // A held stick jitters between its last two values: every report is a value of the
         // same input, which is selected already, so the tree has nothing new to draw.
-        Mapper m;
-        m.launch();
-        QVERIFY(QTest::qWaitForWindowExposed(&m.window()));
-        m.rig.bringToFront();
-        const std::uint64_t pad = m.rig.plugIn(7);
-        QVERIFY(m.rig.source->sendReport(pad, {0x00, 0xFF}));
-        QTreeView* tree = m.window().deviceView()->inputsTree();
-        QCOMPARE(QString::fromStdString(m.window().deviceView()->selectedHandler()->uid()).isEmpty(),
-                 false);
-        QTest::qWait(50);  // the selection's own repaint
-        int paints = 0;
-        EventCounter counter(QEvent::Paint, paints);
-        tree->viewport()->installEventFilter(&counter);
+        PaintedTree t;
+        QVERIFY(t.setUp());
+        Mapper& m = t.mapper;
+        const int& paints = t.paints;
         for (int i = 0; i < 200; ++i) {
-            QVERIFY(m.rig.source->sendReport(pad, {0x00, std::uint8_t(i % 2 ? 0xFF : 0xFE)}));
+            QVERIFY(m.rig.source->sendReport(t.pad, {0x00, std::uint8_t(i % 2 ? 0xFF : 0xFE)}));
             QCoreApplication::processEvents();
         }
         QTest::qWait(50);
@@ -259,23 +271,16 @@ private slots:
     void inputsThatChangeFasterThanFramesRepaintTheTreeOnceAFrameAndShowTheNewest() {
         // A stick at full deflection on the diagonal: both axes report, in turn, at the pad's
         // rate; the tree follows at the display's rate at most, and ends on the newest.
-        Mapper m;
-        m.launch();
-        QVERIFY(QTest::qWaitForWindowExposed(&m.window()));
-        m.rig.bringToFront();
-        const std::uint64_t pad = m.rig.plugIn(7);
-        QVERIFY(m.rig.source->sendReport(pad, {0x00, 0xFF}));
-        QTest::qWait(50);
-        QTreeView* tree = m.window().deviceView()->inputsTree();
-        int paints = 0;
-        EventCounter counter(QEvent::Paint, paints);
-        tree->viewport()->installEventFilter(&counter);
+        PaintedTree t;
+        QVERIFY(t.setUp());
+        Mapper& m = t.mapper;
+        const int& paints = t.paints;
         QElapsedTimer elapsed;
         elapsed.start();
         for (int i = 0; i < 200; ++i) {
             // Button 1 and the stick in turn: each report is another input than the last.
             QVERIFY(m.rig.source->sendReport(
-                pad, {std::uint8_t(i % 2), std::uint8_t(i % 2 ? 0x80 : 0xFE)}));
+                t.pad, {std::uint8_t(i % 2), std::uint8_t(i % 2 ? 0x80 : 0xFE)}));
             QTest::qWait(1);
         }
         const qint64 ms = elapsed.elapsed();

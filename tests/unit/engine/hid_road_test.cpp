@@ -14,35 +14,6 @@ namespace {
 
 using namespace enginetest;
 
-// A game pad with two one-bit buttons, six bits of padding and an 8-bit X axis: reports are
-// two bytes, the buttons in bits 0 and 1 of the first, X in the second.
-const std::vector<std::uint8_t> kPadDescriptor = {
-    0x05, 0x01,        // Usage Page (Generic Desktop)
-    0x09, 0x05,        // Usage (Game Pad)
-    0xA1, 0x01,        // Collection (Application)
-    0x05, 0x09,        //   Usage Page (Button)
-    0x19, 0x01,        //   Usage Minimum (1)
-    0x29, 0x02,        //   Usage Maximum (2)
-    0x15, 0x00,        //   Logical Minimum (0)
-    0x25, 0x01,        //   Logical Maximum (1)
-    0x75, 0x01,        //   Report Size (1)
-    0x95, 0x02,        //   Report Count (2)
-    0x81, 0x02,        //   Input (Data, Variable, Absolute)
-    0x75, 0x06,        //   Report Size (6)
-    0x95, 0x01,        //   Report Count (1)
-    0x81, 0x03,        //   Input (Constant)
-    0x05, 0x01,        //   Usage Page (Generic Desktop)
-    0x09, 0x30,        //   Usage (X)
-    0x15, 0x00,        //   Logical Minimum (0)
-    0x26, 0xFF, 0x00,  //   Logical Maximum (255)
-    0x35, 0x00,        //   Physical Minimum (0)
-    0x46, 0xFF, 0x00,  //   Physical Maximum (255)
-    0x75, 0x08,        //   Report Size (8)
-    0x95, 0x01,        //   Report Count (1)
-    0x81, 0x02,        //   Input (Data, Variable, Absolute)
-    0xC0,              // End Collection
-};
-
 TEST(HIDRoad, ReportsOfABoundPadDriveItsOutputsUntilItIsUnplugged) {
     NotificationCenter center;
     OutputServices outputs;
