@@ -1,8 +1,8 @@
 #include "headless_mapper.h"
 
 #include "foundation/log.h"
+#include "game_pad_source.h"
 #include "linux_output_context.h"
-#include "platform/linux/hidraw_device_source.h"
 #include "platform/linux/session_workspace.h"
 #include "platform/linux/timerfd_frame_clock.h"
 #include "switch_logging_workspace.h"
@@ -37,7 +37,7 @@ std::unique_ptr<HeadlessMapper> HeadlessMapper::create(RunLoop& loop, UserDefaul
     mapper->previousContext_ = setOutputContext(makeLinuxOutputContext());
 
     GXInputControllerServices services;
-    services.hidSource = std::make_shared<HidrawDeviceSource>(loop);
+    services.hidSource = makeGamePadSource(loop);
     services.frameClock = makeDisplayFrameClock(loop);
     // A headless process is never the application in front, so values are always run.
     services.activity = std::make_shared<HeadlessApplicationActivity>();

@@ -5,9 +5,9 @@
 #include <QToolButton>
 
 #include "foundation/log.h"
+#include "game_pad_source.h"
 #include "linux_output_context.h"
 #include "overlay/mouse_cursor.h"
-#include "platform/linux/hidraw_device_source.h"
 #include "platform/linux/timerfd_frame_clock.h"
 #include "platform/linux/x11_pointer_overlay.h"
 #include "platform/linux/session_workspace.h"
@@ -78,7 +78,7 @@ std::unique_ptr<WindowedMapper> WindowedMapper::create(RunLoop& loop, UserDefaul
     std::shared_ptr<Workspace> workspace = session.workspace;
 
     GXInputControllerServices services;
-    services.hidSource = std::make_shared<HidrawDeviceSource>(loop);
+    services.hidSource = makeGamePadSource(loop);
     services.frameClock = makeDisplayFrameClock(loop);
     services.activity = mapper->activity_;
     services.defaults = sharedDefaults;

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <memory>
+
+#include "foundation/run_loop.h"
+#include "platform/hid_device_source.h"
+
+namespace garvish {
+
+// Every game pad the system knows: its hidraw nodes, and the joystick event nodes of the
+// pads that have none the mapper can read.
+std::shared_ptr<HIDDeviceSource> makeGamePadSource(RunLoop& loop);
+
+}  // namespace garvish
