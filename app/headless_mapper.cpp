@@ -36,8 +36,9 @@ std::unique_ptr<HeadlessMapper> HeadlessMapper::create(RunLoop& loop, UserDefaul
     // Events go to /dev/uinput; without it they are dropped and the reason is logged.
     mapper->previousContext_ = setOutputContext(makeLinuxOutputContext());
 
+    GamePadSources pads = makeGamePadSources(loop);
     GXInputControllerServices services;
-    services.hidSource = makeGamePadSource(loop);
+    services.hidSource = pads.all;
     services.frameClock = makeDisplayFrameClock(loop);
     // A headless process is never the application in front, so values are always run.
     services.activity = std::make_shared<HeadlessApplicationActivity>();
@@ -60,6 +61,7 @@ std::unique_ptr<HeadlessMapper> HeadlessMapper::create(RunLoop& loop, UserDefaul
 
     mapper->delegate_ = std::make_shared<Delegate>();
     mapper->engine_ = GXInputController::create(std::move(services));
+    mapper->grab_ = std::make_unique<EventNodeGrab>(pads.eventNodes, defaults, center);
     mapper->engine_->setDelegate(mapper->delegate_);
 
     HeadlessMapper* self = mapper.get();

@@ -4,6 +4,7 @@
 
 #include "engine/automatic_mapping_switch.h"
 #include "engine/gx_input_controller.h"
+#include "event_node_grab.h"
 #include "foundation/notification_center.h"
 #include "foundation/run_loop.h"
 #include "foundation/user_defaults.h"
@@ -37,6 +38,7 @@ private:
     std::shared_ptr<UserDefaults> defaults_;
     std::shared_ptr<Delegate> delegate_;
     std::shared_ptr<GXInputController> engine_;
+    std::unique_ptr<EventNodeGrab> grab_;  // the pads held while events are simulated
     std::unique_ptr<GXAutomaticMappingSwitch> follower_;
     Observation mappingChanged_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -23,7 +23,8 @@ namespace {
 
 void printUsage(std::FILE* to) {
     std::fprintf(to,
-                 "usage: garvish [--headless [--driver-only]] [--autostart] [--pointer-marker]\n"
+                 "usage: garvish [--headless [--driver-only | --mapper-only]] [--autostart]\n"
+                 "               [--pointer-marker]\n"
                  "               [--help] [FILE.garvish...]\n"
                  "Drives a wired Xbox One controller and publishes it as the game pad\n"
                  "\"XBox One Controller\", with its settings window and tray item. A second\n"
@@ -31,7 +32,8 @@ void printUsage(std::FILE* to) {
                  "to standard output; stop with Ctrl-C (SIGINT) or SIGTERM. With --headless\n"
                  "it runs without windows and also runs the mapper: event simulation on, the\n"
                  "mappings from the settings, the mapping following the application in\n"
-                 "front; --driver-only leaves the mapper out. --autostart marks a launch at\n"
+                 "front; --driver-only leaves the mapper out, --mapper-only the driver, so that\n"
+                 "every USB device stays with its kernel driver. --autostart marks a launch at\n"
                  "login. --pointer-marker draws a ring around the pointer that follows it\n"
                  "(X11), for recordings and presentations. Mapping files named on the command\n"
                  "line are imported into the mapping list, by the running garvish if there\n"
@@ -45,6 +47,7 @@ void printUsage(std::FILE* to) {
 int main(int argc, char** argv) {
     bool headless = false;
     bool driverOnly = false;
+    bool mapperOnly = false;
     std::vector<std::string> options;
     bool pointerMarker = false;
     std::vector<std::string> files;
@@ -65,6 +68,10 @@ int main(int argc, char** argv) {
         }
         if (std::strcmp(argv[i], "--driver-only") == 0) {
             driverOnly = true;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--mapper-only") == 0) {
+            mapperOnly = true;
             continue;
         }
         if (std::strcmp(argv[i], "--autostart") == 0) {
@@ -88,6 +95,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "garvish: --driver-only goes with --headless\n");
         return 2;
     }
+    if (mapperOnly && !headless) {
+        std::fprintf(stderr, "garvish: --mapper-only goes with --headless\n");
+        return 2;
+    }
+    if (driverOnly && mapperOnly) {
+        std::fprintf(stderr, "garvish: --driver-only and --mapper-only exclude each other\n");
+        return 2;
+    }
 
     // The trace is read as it comes, also through a pipe.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -109,18 +124,23 @@ int main(int argc, char** argv) {
 
     // Without windows a failed rules check is one line naming the fix; the driver then says
     // what it cannot open, if anything.
-    const auto rules = garvish::checkDriverRules(garvish::DriverRulesLayout::installed(),
-                                                 garvish::systemFileStatus());
-    if (!rules.ok())
-        garvish::logWarning(garvish::DriverPermissions::headlessLogLine(rules, GARVISH_INSTALLER));
+    if (!mapperOnly) {
+        const auto rules = garvish::checkDriverRules(garvish::DriverRulesLayout::installed(),
+                                                     garvish::systemFileStatus());
+        if (!rules.ok())
+            garvish::logWarning(
+                garvish::DriverPermissions::headlessLogLine(rules, GARVISH_INSTALLER));
+    }
 
     // The settings are read while Ctrl-C and SIGTERM still end the process, should the read
     // ever wait on something.
     garvish::JsonFileUserDefaults defaults(garvish::JsonFileUserDefaults::defaultPath());
     garvish::EpollRunLoop loop;
     garvish::StopSignals signals(loop, [&loop](int) { loop.stop(); });
-    auto driver =
-        garvish::DriverHost::create(loop, defaults, garvish::NotificationCenter::defaultCenter());
+    // Without the driver no USB device is opened: xpad and the others keep their pads.
+    auto driver = mapperOnly ? nullptr
+                             : garvish::DriverHost::create(
+                                   loop, defaults, garvish::NotificationCenter::defaultCenter());
     // The mapper works with any game pad, so it runs even when USB cannot be used.
     if (!driver && (!headless || driverOnly)) return 1;
     std::unique_ptr<garvish::HeadlessMapper> mapper;

@@ -77,14 +77,16 @@ std::unique_ptr<WindowedMapper> WindowedMapper::create(RunLoop& loop, UserDefaul
     logInfo(session.choice.explanation);
     std::shared_ptr<Workspace> workspace = session.workspace;
 
+    GamePadSources pads = makeGamePadSources(loop);
     GXInputControllerServices services;
-    services.hidSource = makeGamePadSource(loop);
+    services.hidSource = pads.all;
     services.frameClock = makeDisplayFrameClock(loop);
     services.activity = mapper->activity_;
     services.defaults = sharedDefaults;
     services.workspace = workspace;
     services.center = &center;
     mapper->engine_ = GXInputController::create(std::move(services));
+    mapper->grab_ = std::make_unique<EventNodeGrab>(pads.eventNodes, defaults, center);
 
     MainControllerServices ui;
     ui.engine = mapper->engine_;

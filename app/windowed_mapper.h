@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "event_node_grab.h"
 #include "foundation/notification_center.h"
 #include "foundation/run_loop.h"
 #include "foundation/user_defaults.h"
@@ -36,6 +37,7 @@ private:
     std::shared_ptr<OutputContext> previousContext_;
     std::shared_ptr<QtApplicationActivity> activity_;
     std::shared_ptr<GXInputController> engine_;
+    std::unique_ptr<EventNodeGrab> grab_;  // the pads held while events are simulated
     std::shared_ptr<MainController> controller_;
     // Gone before the window it lives in.
     std::shared_ptr<MappingsUi> mappings_;

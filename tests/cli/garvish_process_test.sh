@@ -1,7 +1,8 @@
 #!/bin/sh
 # garvish as a user runs it: --help, a wrong option, one clear line and a failure status
 # when no display is reachable, and with --headless a clean exit (status 0) on SIGTERM and
-# on SIGINT once its start-up has run, also as the driver alone. No controller needs to be present.
+# on SIGINT once its start-up has run, also as the driver alone and as the mapper alone. No
+# controller needs to be present.
 set -u
 bin=$1
 tmp=$(mktemp -d)
@@ -14,6 +15,11 @@ export XDG_CONFIG_HOME="$tmp/config"
 "$bin" --driver-only 2>"$tmp/err"
 [ $? -eq 2 ] && grep -q -- '--driver-only goes with --headless' "$tmp/err" ||
     { echo "--driver-only without --headless must say so and exit with status 2"; exit 1; }
+for args in "--mapper-only" "--headless --driver-only --mapper-only"; do
+    "$bin" $args 2>"$tmp/err"
+    [ $? -eq 2 ] && grep -q -- '--mapper-only' "$tmp/err" ||
+        { echo "$args must say what is wrong and exit with status 2"; exit 1; }
+done
 # Mapping files are imported into the window's list; without windows that is refused.
 "$bin" --headless "$tmp/Some.garvish" 2>"$tmp/err"
 [ $? -eq 2 ] && grep -q 'imported by garvish with windows' "$tmp/err" ||
@@ -49,4 +55,19 @@ for args in "--headless TERM" "--headless INT" "--headless --driver-only TERM"; 
         echo "exit status $status after SIG$sig"; cat "$tmp/err"; exit 1
     fi
 done
+
+# The mapper alone builds no driver: no controller is looked for (no trace line), and it
+# still stops cleanly.
+env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$bin" --headless --mapper-only \
+    >"$tmp/out" 2>"$tmp/err" &
+pid=$!
+sleep 1
+kill -0 $pid 2>/dev/null || { echo "--mapper-only did not keep running"; cat "$tmp/err"; exit 1; }
+kill -s TERM $pid
+wait $pid
+status=$?
+[ $status -eq 0 ] || { echo "--mapper-only: exit status $status"; cat "$tmp/err"; exit 1; }
+if grep -q idVendor "$tmp/out"; then
+    echo "--mapper-only started the driver:"; cat "$tmp/out"; exit 1
+fi
 echo ok

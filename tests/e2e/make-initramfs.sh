@@ -49,6 +49,11 @@ ln -s udevadm "$root/usr/bin/systemd-udevd"
 for program in "$@"; do
     copy_program "$program" "$(basename "$program")"
 done
+# One rule, as systemd's 60-input-id.rules has it: udev's input_id marks joystick event
+# nodes (ID_INPUT_JOYSTICK), which is how the mapper finds the pads only evdev knows.
+mkdir -p "$root/etc/udev/rules.d"
+echo 'SUBSYSTEM=="input", ENV{ID_INPUT}=="", IMPORT{builtin}="input_id"' \
+    > "$root/etc/udev/rules.d/60-input-id.rules"
 
 # Modules: each wanted module after everything it depends on, in loading order.
 resolve() {  # resolve NAME: prints the relative paths to load, dependencies first

@@ -1,5 +1,6 @@
 // garvish-tool describe: the input tree (or the elements) of a HID device or descriptor.
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,11 +17,13 @@
 #include "input/hex_text.h"
 #include "input/hid_descriptor_parser.h"
 #include "input/input_tree_text.h"
+#include "platform/linux/evdev_node.h"
 #include "platform/linux/hidraw_node.h"
 
 namespace {
 
 constexpr std::size_t kMaxDescriptorFile = 1 << 20;
+constexpr unsigned kInputMajor = 13;  // the kernel's input nodes, /dev/input/event*
 
 struct Options {
     std::string source;
@@ -77,7 +80,22 @@ int run(const std::vector<std::string>& args) {
     std::vector<std::uint8_t> descriptor;
 
     struct stat info {};
-    if (::stat(options->source.c_str(), &info) == 0 && S_ISCHR(info.st_mode)) {
+    if (::stat(options->source.c_str(), &info) == 0 && S_ISCHR(info.st_mode) &&
+        major(info.st_rdev) == kInputMajor) {
+        // An event node reads as the mapper reads it: as the game pad its capabilities make.
+        auto opened = garvish::EvdevNode::open(options->source);
+        if (!opened) {
+            std::fprintf(stderr, "garvish-tool describe: %s\n",
+                         opened.error().localizedDescription.c_str());
+            return 1;
+        }
+        const garvish::EvdevReportEncoder encoder((*opened)->info().capabilities);
+        for (const std::string& problem : encoder.problems())
+            std::fprintf(stderr, "garvish-tool describe: %s: %s\n", options->source.c_str(),
+                         problem.c_str());
+        properties = (*opened)->info().properties;
+        descriptor = encoder.descriptor();
+    } else if (::stat(options->source.c_str(), &info) == 0 && S_ISCHR(info.st_mode)) {
         auto opened = garvish::openHidrawNode(options->source);
         if (!opened) {
             std::fprintf(stderr, "garvish-tool describe: %s\n",
@@ -131,7 +149,8 @@ int run(const std::vector<std::string>& args) {
 garvish::tool::CommandRegistration registration{
     {"describe",
      "describe SOURCE [--vendor N] [--product N] [--name TEXT] [--elements]  input tree of a "
-     "hidraw node or a descriptor file (binary or hexadecimal text)",
+     "hidraw node, an event node (/dev/input/event*) or a descriptor file (binary or "
+     "hexadecimal text)",
      run}};
 
 }  // namespace

@@ -105,7 +105,39 @@ void EvdevDeviceSource::close() {
 void EvdevDeviceSource::closeNode(Node& node) {
     if (node.watch) loop_.unwatch(node.watch);
     node.watch = 0;
-    node.node.reset();
+    node.node.reset();  // closing the node ends a grab
+    node.grabbed = false;
+}
+
+void EvdevDeviceSource::setGrabChoice(GrabChoice choice) {
+    grabChoice_ = std::move(choice);
+    updateGrabs();
+}
+
+void EvdevDeviceSource::setGrabbing(bool grabbing) {
+    grabbing_ = grabbing;
+    updateGrabs();
+}
+
+void EvdevDeviceSource::updateGrabs() {
+    for (auto& [id, node] : nodes_) updateGrab(node);
+}
+
+void EvdevDeviceSource::updateGrab(Node& node) {
+    if (!node.node) return;
+    const HIDDeviceProperties& pad = node.node->info().properties;
+    const bool wanted = grabbing_ && node.watch && grabChoice_ && grabChoice_(pad);
+    if (wanted == node.grabbed) return;
+    if (auto grabbed = node.node->grab(wanted); !grabbed) {
+        logf(LogLevel::Warning, "%s (\"%s\"): %s.", grabbed.error().localizedDescription.c_str(),
+             pad.product.value_or("").c_str(),
+             wanted ? "another program holds it, so games see the pad too" : "it stays held");
+        return;
+    }
+    node.grabbed = wanted;
+    logf(LogLevel::Info, wanted ? "Holding \"%s\" (%s) while events are simulated."
+                                : "Giving \"%s\" (%s) back.",
+         pad.product.value_or("").c_str(), node.devnode.c_str());
 }
 
 bool EvdevDeviceSource::hidrawServes(udev_device* hid) const {
@@ -248,6 +280,7 @@ void EvdevDeviceSource::startReports(std::uint64_t id) {
     if (found == nodes_.end() || !found->second.node || found->second.watch) return;
     found->second.watch =
         loop_.watchFd(found->second.node->fd(), [this, id] { readEvents(id); });
+    updateGrab(found->second);
     // The state read at open comes first, so that a stick at rest reads as at rest.
     std::weak_ptr<int> session = session_;
     loop_.post([this, session, id] {

@@ -35,6 +35,13 @@ public:
     void startReports(std::uint64_t id) override;
     void release(std::uint64_t id) override;
 
+    // Which pads being read to take for this process alone (EVIOCGRAB) while grabbing is
+    // on, so that a game gets the keys the mapper posts and not also the pad. Closing a
+    // node, the pad going and the process ending give the node back.
+    using GrabChoice = std::function<bool(const HIDDeviceProperties& pad)>;
+    void setGrabChoice(GrabChoice choice);
+    void setGrabbing(bool grabbing);
+
 private:
     struct Node {
         std::string devnode;
@@ -43,6 +50,7 @@ private:
         std::unique_ptr<EvdevReportEncoder> encoder;
         RunLoop::WatchId watch = 0;
         bool stateSent = false;
+        bool grabbed = false;
         unsigned resyncs = 0;
     };
 
@@ -55,6 +63,8 @@ private:
     void recheckHidDevice(const std::string& hidSysPath);
     bool hidrawServes(udev_device* hid) const;
     void closeNode(Node& node);
+    void updateGrab(Node& node);
+    void updateGrabs();
 
     RunLoop& loop_;
     HidrawDescriptorCheck readsHidraw_;
@@ -65,6 +75,8 @@ private:
     std::shared_ptr<int> session_;  // expires on close, cancelling posted work
     std::map<std::uint64_t, Node> nodes_;
     std::uint64_t nextId_ = 1;
+    GrabChoice grabChoice_;
+    bool grabbing_ = false;
 };
 
 }  // namespace garvish
