@@ -15,8 +15,8 @@ namespace {
 // A wired Xbox 360 pad as xpad publishes it.
 garvish::EvdevCapabilities xbox360() {
     garvish::EvdevCapabilities pad;
-    pad.buttons = {BTN_A,      BTN_B,     BTN_X,      BTN_Y,      BTN_TL,    BTN_TR,
-                   BTN_SELECT, BTN_START, BTN_MODE,   BTN_THUMBL, BTN_THUMBR};
+    pad.buttons = {BTN_A,      BTN_B,     BTN_X,    BTN_Y,      BTN_TL,    BTN_TR,
+                   BTN_SELECT, BTN_START, BTN_MODE, BTN_THUMBL, BTN_THUMBR};
     for (std::uint16_t stick : {ABS_X, ABS_Y, ABS_RX, ABS_RY})
         pad.axes.push_back({stick, -32768, 32767, 0});
     for (std::uint16_t trigger : {ABS_Z, ABS_RZ}) pad.axes.push_back({trigger, 0, 255, 0});

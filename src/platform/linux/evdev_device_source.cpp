@@ -43,61 +43,22 @@ EvdevDeviceSource::~EvdevDeviceSource() { close(); }
 
 Result<void> EvdevDeviceSource::open(HIDDeviceSourceListener& listener) {
     close();
-    udev_ = udev_new();
-    if (!udev_) return posixError(errno ? errno : ENOMEM, "Cannot create the udev context");
-    monitor_ = udev_monitor_new_from_netlink(udev_, "udev");
-    if (!monitor_) {
-        const int err = errno ? errno : EPERM;
-        close();
-        return posixError(err, "Cannot monitor udev");
-    }
     // Event nodes come and go; a hidraw node that appears may take over a pad.
-    int rc = udev_monitor_filter_add_match_subsystem_devtype(monitor_, "input", nullptr);
-    if (rc >= 0) rc = udev_monitor_filter_add_match_subsystem_devtype(monitor_, "hidraw", nullptr);
-    if (rc >= 0) rc = udev_monitor_enable_receiving(monitor_);
-    if (rc < 0) {
-        close();
-        return posixError(-rc, "Cannot receive udev events");
-    }
+    auto watch = UdevWatch::open(loop_, {"input", "hidraw"},
+                                 [this](udev_device* device) { deviceEvent(device); });
+    if (!watch) return watch.error();
+    udev_ = std::move(*watch);
     listener_ = &listener;
     session_ = std::make_shared<int>(0);
-    monitorWatch_ = loop_.watchFd(udev_monitor_get_fd(monitor_), [this] { readMonitor(); });
-
-    // The nodes present now are announced from the loop, after the caller has finished
-    // starting.
-    std::vector<std::string> paths;
-    if (udev_enumerate* enumerate = udev_enumerate_new(udev_)) {
-        udev_enumerate_add_match_subsystem(enumerate, "input");
-        udev_enumerate_add_match_property(enumerate, "ID_INPUT_JOYSTICK", "1");
-        udev_enumerate_scan_devices(enumerate);
-        udev_list_entry* entry;
-        udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumerate)) {
-            paths.emplace_back(udev_list_entry_get_name(entry));
-        }
-        udev_enumerate_unref(enumerate);
-    }
-    std::weak_ptr<int> session = session_;
-    for (auto& path : paths) {
-        loop_.post([this, session, path] {
-            if (session.expired()) return;
-            if (udev_device* device = udev_device_new_from_syspath(udev_, path.c_str())) {
-                attach(device);
-                udev_device_unref(device);
-            }
-        });
-    }
+    udev_->announceLater(udev_->scan("input", "ID_INPUT_JOYSTICK", "1"),
+                         [this](udev_device* device) { attach(device); });
     return success();
 }
 
 void EvdevDeviceSource::close() {
     for (auto& [id, node] : nodes_) closeNode(node);
     nodes_.clear();
-    if (monitorWatch_) loop_.unwatch(monitorWatch_);
-    monitorWatch_ = 0;
-    if (monitor_) udev_monitor_unref(monitor_);
-    monitor_ = nullptr;
-    if (udev_) udev_unref(udev_);
-    udev_ = nullptr;
+    udev_.reset();
     session_.reset();
     listener_ = nullptr;
 }
@@ -135,8 +96,8 @@ void EvdevDeviceSource::updateGrab(Node& node) {
         return;
     }
     node.grabbed = wanted;
-    logf(LogLevel::Info, wanted ? "Holding \"%s\" (%s) while events are simulated."
-                                : "Giving \"%s\" (%s) back.",
+    logf(LogLevel::Info,
+         wanted ? "Holding \"%s\" (%s) while events are simulated." : "Giving \"%s\" (%s) back.",
          pad.product.value_or("").c_str(), node.devnode.c_str());
 }
 
@@ -146,13 +107,14 @@ bool EvdevDeviceSource::hidrawServes(udev_device* hid) const {
     const auto sysfs = readHidSysfs(hidPath);
     if (!sysfs || !readsHidraw_(sysfs->reportDescriptor)) return false;
     bool serves = false;
-    if (udev_enumerate* enumerate = udev_enumerate_new(udev_)) {
+    if (udev_enumerate* enumerate = udev_enumerate_new(udev_->context())) {
         udev_enumerate_add_match_parent(enumerate, hid);
         udev_enumerate_add_match_subsystem(enumerate, "hidraw");
         udev_enumerate_scan_devices(enumerate);
         udev_list_entry* entry;
         udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumerate)) {
-            udev_device* hidraw = udev_device_new_from_syspath(udev_, udev_list_entry_get_name(entry));
+            udev_device* hidraw =
+                udev_device_new_from_syspath(udev_->context(), udev_list_entry_get_name(entry));
             const char* devnode = hidraw ? udev_device_get_devnode(hidraw) : nullptr;
             // Readable now: the hidraw source opens it the same way.
             const int fd = devnode ? ::open(devnode, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
@@ -238,7 +200,7 @@ void EvdevDeviceSource::recheckHidDevice(const std::string& hidSysPath) {
     for (const auto& [id, node] : nodes_)
         if (!hidSysPath.empty() && node.hidSysPath == hidSysPath) served.push_back(id);
     if (served.empty()) return;
-    udev_device* hid = udev_device_new_from_syspath(udev_, hidSysPath.c_str());
+    udev_device* hid = udev_device_new_from_syspath(udev_->context(), hidSysPath.c_str());
     const bool hidraw = hid && hidrawServes(hid);
     if (hid) udev_device_unref(hid);
     if (!hidraw) return;
@@ -255,10 +217,7 @@ void EvdevDeviceSource::recheckHidDevice(const std::string& hidSysPath) {
     }
 }
 
-void EvdevDeviceSource::readMonitor() {
-    if (!monitor_) return;
-    udev_device* device = udev_monitor_receive_device(monitor_);
-    if (!device) return;
+void EvdevDeviceSource::deviceEvent(udev_device* device) {
     const char* action = udev_device_get_action(device);
     const char* subsystem = udev_device_get_subsystem(device);
     const char* devnode = udev_device_get_devnode(device);
@@ -272,14 +231,12 @@ void EvdevDeviceSource::readMonitor() {
             detach(devnode);
         }
     }
-    udev_device_unref(device);
 }
 
 void EvdevDeviceSource::startReports(std::uint64_t id) {
     auto found = nodes_.find(id);
     if (found == nodes_.end() || !found->second.node || found->second.watch) return;
-    found->second.watch =
-        loop_.watchFd(found->second.node->fd(), [this, id] { readEvents(id); });
+    found->second.watch = loop_.watchFd(found->second.node->fd(), [this, id] { readEvents(id); });
     updateGrab(found->second);
     // The state read at open comes first, so that a stick at rest reads as at rest.
     std::weak_ptr<int> session = session_;
@@ -315,7 +272,8 @@ void EvdevDeviceSource::readEvents(std::uint64_t id) {
             return alive() && listener_;
         });
     if (!alive()) return;
-    const char* name = node.node->info().properties.product ? node.node->info().properties.product->c_str() : "";
+    const char* name =
+        node.node->info().properties.product ? node.node->info().properties.product->c_str() : "";
     if (drain.resyncs) {
         // A flood of lost events is told now and then, not once per loss.
         const unsigned before = node.resyncs;

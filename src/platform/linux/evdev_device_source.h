@@ -10,10 +10,7 @@
 #include "foundation/run_loop.h"
 #include "platform/hid_device_source.h"
 #include "platform/linux/evdev_node.h"
-
-struct udev;
-struct udev_monitor;
-struct udev_device;
+#include "platform/linux/udev_watch.h"
 
 namespace garvish {
 
@@ -56,7 +53,7 @@ private:
 
     void attach(udev_device* device);
     void detach(const std::string& devnode);
-    void readMonitor();
+    void deviceEvent(udev_device* device);
     void readEvents(std::uint64_t id);
     void sendState(std::uint64_t id, Node& node);
     void withdraw(std::uint64_t id);
@@ -69,9 +66,7 @@ private:
     RunLoop& loop_;
     HidrawDescriptorCheck readsHidraw_;
     HIDDeviceSourceListener* listener_ = nullptr;
-    udev* udev_ = nullptr;
-    udev_monitor* monitor_ = nullptr;
-    RunLoop::WatchId monitorWatch_ = 0;
+    std::unique_ptr<UdevWatch> udev_;
     std::shared_ptr<int> session_;  // expires on close, cancelling posted work
     std::map<std::uint64_t, Node> nodes_;
     std::uint64_t nextId_ = 1;

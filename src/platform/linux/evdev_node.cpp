@@ -36,8 +36,8 @@ Result<std::unique_ptr<EvdevNode>> EvdevNode::open(const std::string& devnode) {
         if (!libevdev_has_event_code(device, EV_ABS, code)) continue;
         const input_absinfo* abs = libevdev_get_abs_info(device, code);
         if (!abs) continue;
-        info.capabilities.axes.push_back(EvdevAxis{static_cast<std::uint16_t>(code), abs->minimum,
-                                                   abs->maximum, abs->value});
+        info.capabilities.axes.push_back(
+            EvdevAxis{static_cast<std::uint16_t>(code), abs->minimum, abs->maximum, abs->value});
     }
     return node;
 }

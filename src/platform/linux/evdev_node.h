@@ -56,8 +56,8 @@ inline constexpr int kEvdevResyncEvent = 1;      // LIBEVDEV_READ_STATUS_SYNC
 
 // What draining a node came to.
 struct EvdevDrain {
-    int error = 0;           // the errno that ended reading; 0 when the node is only empty
-    unsigned resyncs = 0;    // SYN_DROPPED seen, each followed by a fresh read of the state
+    int error = 0;         // the errno that ended reading; 0 when the node is only empty
+    unsigned resyncs = 0;  // SYN_DROPPED seen, each followed by a fresh read of the state
 };
 
 // Reads every pending event of `node` (anything with next() as EvdevNode has it) into

@@ -89,9 +89,10 @@ EvdevReportEncoder::EvdevReportEncoder(const EvdevCapabilities& capabilities) {
             }
         }
         if (axis.minimum >= axis.maximum) {
-            problems_.push_back(formatString(
-                "%s has the range %d to %d, which is %s; it is left out", absName(axis.code).c_str(),
-                axis.minimum, axis.maximum, axis.minimum == axis.maximum ? "empty" : "inverted"));
+            problems_.push_back(
+                formatString("%s has the range %d to %d, which is %s; it is left out",
+                             absName(axis.code).c_str(), axis.minimum, axis.maximum,
+                             axis.minimum == axis.maximum ? "empty" : "inverted"));
             continue;
         }
         axes.push_back(&axis);
@@ -215,7 +216,9 @@ void EvdevReportEncoder::writeAxis(const AxisField& field, std::int32_t value) {
         report_[field.byteOffset + i] = static_cast<std::uint8_t>(bits >> (8 * i));
 }
 
-void EvdevReportEncoder::writeHat(HatField& hat) { report_[hat.byteOffset] = hatValue(hat.x, hat.y); }
+void EvdevReportEncoder::writeHat(HatField& hat) {
+    report_[hat.byteOffset] = hatValue(hat.x, hat.y);
+}
 
 bool EvdevReportEncoder::releaseAll() {
     const std::vector<std::uint8_t> before = report_;

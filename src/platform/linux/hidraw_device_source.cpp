@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
 #include "foundation/log.h"
 #include "platform/linux/hidraw_node.h"
@@ -18,59 +17,19 @@ HidrawDeviceSource::~HidrawDeviceSource() { close(); }
 
 Result<void> HidrawDeviceSource::open(HIDDeviceSourceListener& listener) {
     close();
-    udev_ = udev_new();
-    if (!udev_) return posixError(errno ? errno : ENOMEM, "Cannot create the udev context");
-    monitor_ = udev_monitor_new_from_netlink(udev_, "udev");
-    if (!monitor_) {
-        const int err = errno ? errno : EPERM;
-        close();
-        return posixError(err, "Cannot monitor udev");
-    }
-    if (int rc = udev_monitor_filter_add_match_subsystem_devtype(monitor_, "hidraw", nullptr);
-        rc < 0 || (rc = udev_monitor_enable_receiving(monitor_)) < 0) {
-        close();
-        return posixError(-rc, "Cannot receive udev events");
-    }
+    auto watch =
+        UdevWatch::open(loop_, {"hidraw"}, [this](udev_device* device) { deviceEvent(device); });
+    if (!watch) return watch.error();
+    udev_ = std::move(*watch);
     listener_ = &listener;
-    session_ = std::make_shared<int>(0);
-    monitorWatch_ = loop_.watchFd(udev_monitor_get_fd(monitor_), [this] { readMonitor(); });
-
-    // The nodes present now are announced from the loop, after the caller has finished
-    // starting.
-    udev_enumerate* enumerate = udev_enumerate_new(udev_);
-    std::vector<std::string> paths;
-    if (enumerate) {
-        udev_enumerate_add_match_subsystem(enumerate, "hidraw");
-        udev_enumerate_scan_devices(enumerate);
-        udev_list_entry* entry;
-        udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumerate)) {
-            paths.emplace_back(udev_list_entry_get_name(entry));
-        }
-        udev_enumerate_unref(enumerate);
-    }
-    std::weak_ptr<int> session = session_;
-    for (auto& path : paths) {
-        loop_.post([this, session, path] {
-            if (session.expired()) return;
-            if (udev_device* device = udev_device_new_from_syspath(udev_, path.c_str())) {
-                attach(device);
-                udev_device_unref(device);
-            }
-        });
-    }
+    udev_->announceLater(udev_->scan("hidraw"), [this](udev_device* device) { attach(device); });
     return success();
 }
 
 void HidrawDeviceSource::close() {
     for (auto& [id, node] : nodes_) closeNode(node);
     nodes_.clear();
-    if (monitorWatch_) loop_.unwatch(monitorWatch_);
-    monitorWatch_ = 0;
-    if (monitor_) udev_monitor_unref(monitor_);
-    monitor_ = nullptr;
-    if (udev_) udev_unref(udev_);
-    udev_ = nullptr;
-    session_.reset();
+    udev_.reset();
     listener_ = nullptr;
 }
 
@@ -121,10 +80,7 @@ void HidrawDeviceSource::detach(const std::string& devnode) {
     }
 }
 
-void HidrawDeviceSource::readMonitor() {
-    if (!monitor_) return;
-    udev_device* device = udev_monitor_receive_device(monitor_);
-    if (!device) return;
+void HidrawDeviceSource::deviceEvent(udev_device* device) {
     const char* action = udev_device_get_action(device);
     const char* devnode = udev_device_get_devnode(device);
     if (action && devnode) {
@@ -134,7 +90,6 @@ void HidrawDeviceSource::readMonitor() {
             detach(devnode);
         }
     }
-    udev_device_unref(device);
 }
 
 void HidrawDeviceSource::startReports(std::uint64_t id) {

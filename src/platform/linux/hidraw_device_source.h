@@ -8,10 +8,7 @@
 
 #include "foundation/run_loop.h"
 #include "platform/hid_device_source.h"
-
-struct udev;
-struct udev_monitor;
-struct udev_device;
+#include "platform/linux/udev_watch.h"
 
 namespace garvish {
 
@@ -37,16 +34,13 @@ private:
 
     void attach(udev_device* device);
     void detach(const std::string& devnode);
-    void readMonitor();
+    void deviceEvent(udev_device* device);
     void readReports(std::uint64_t id);
     void closeNode(Node& node);
 
     RunLoop& loop_;
     HIDDeviceSourceListener* listener_ = nullptr;
-    udev* udev_ = nullptr;
-    udev_monitor* monitor_ = nullptr;
-    RunLoop::WatchId monitorWatch_ = 0;
-    std::shared_ptr<int> session_;  // expires on close, cancelling posted announcements
+    std::unique_ptr<UdevWatch> udev_;
     std::map<std::uint64_t, Node> nodes_;
     std::uint64_t nextId_ = 1;
     std::array<std::uint8_t, 16384> buffer_{};  // the largest report hidraw delivers

@@ -21,8 +21,8 @@ struct EvdevFixture {
 
 inline EvdevFixture readEvdevFixture(const std::string& name) {
     EvdevFixture fixture;
-    const auto text = readWholeFile(std::string(GARVISH_FIXTURES_DIR) + "/evdev/" + name + ".txt",
-                                    1 << 16);
+    const auto text =
+        readWholeFile(std::string(GARVISH_FIXTURES_DIR) + "/evdev/" + name + ".txt", 1 << 16);
     if (!text) {
         fixture.error = "cannot read " + name;
         return fixture;

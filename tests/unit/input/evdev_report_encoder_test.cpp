@@ -129,7 +129,8 @@ TEST(EvdevReportEncoder, Xbox360TreeListsButtonsInCodeOrderThenAxesThenTheHat) {
     Pad pad("xpad-xbox360");
     std::string expected = "1118:654:1\tMicrosoft X-Box 360 pad #1\n";
     for (int n = 1; n <= 11; ++n)
-        expected += "1118:654:1~Button " + std::to_string(n) + "\tbutton " + std::to_string(n) + "\n";
+        expected +=
+            "1118:654:1~Button " + std::to_string(n) + "\tbutton " + std::to_string(n) + "\n";
     for (int n = 1; n <= 6; ++n) {
         const std::string axis = "1118:654:1~Axis " + std::to_string(n);
         expected += axis + "\taxis " + std::to_string(n) + "\n";
@@ -147,8 +148,10 @@ TEST(EvdevReportEncoder, Xbox360TreeListsButtonsInCodeOrderThenAxesThenTheHat) {
 TEST(EvdevReportEncoder, ButtonsFollowTheirKeyCodes) {
     Pad pad("xpad-xbox360");
     // BTN_A is Button 1, BTN_Y (0x134, after BTN_X) Button 4, BTN_MODE (0x13c) Button 9.
-    const std::pair<std::uint16_t, const char*> presses[] = {
-        {BTN_A, "Button 1"}, {BTN_Y, "Button 4"}, {BTN_MODE, "Button 9"}, {BTN_THUMBR, "Button 11"}};
+    const std::pair<std::uint16_t, const char*> presses[] = {{BTN_A, "Button 1"},
+                                                             {BTN_Y, "Button 4"},
+                                                             {BTN_MODE, "Button 9"},
+                                                             {BTN_THUMBR, "Button 11"}};
     for (const auto& [code, eid] : presses) {
         SCOPED_TRACE(eid);
         pad.frame({ev(EV_KEY, code, 1)});
@@ -172,10 +175,12 @@ TEST(EvdevReportEncoder, HatPairGivesTheEightDirections) {
         {-1, 0, false, false, true, false}, {-1, -1, true, false, true, false},
         {0, 0, false, false, false, false},
     };
-    for (const char* fixture : {"xpad-xbox360", "hid-playstation-dualsense", "hid-nintendo-switch-pro"}) {
+    for (const char* fixture :
+         {"xpad-xbox360", "hid-playstation-dualsense", "hid-nintendo-switch-pro"}) {
         Pad pad(fixture);
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(fixture) + " x=" + std::to_string(c.x) + " y=" + std::to_string(c.y));
+            SCOPED_TRACE(std::string(fixture) + " x=" + std::to_string(c.x) +
+                         " y=" + std::to_string(c.y));
             pad.frame({ev(EV_ABS, ABS_HAT0X, c.x), ev(EV_ABS, ABS_HAT0Y, c.y)});
             EXPECT_EQ(pad.input("Hat Switch 1~Up").active(), c.up);
             EXPECT_EQ(pad.input("Hat Switch 1~Down").active(), c.down);
@@ -236,13 +241,14 @@ TEST(EvdevReportEncoder, FirstReportCarriesTheStateReadAtOpen) {
     auto tree = GXDevice::create(hid);
     const auto report = encoder.takeReport();
     auto valueOf = [&](const std::string& eid) {
-        auto input = std::dynamic_pointer_cast<GXInput>(tree->elementForUID(tree->uid() + "~" + eid));
+        auto input =
+            std::dynamic_pointer_cast<GXInput>(tree->elementForUID(tree->uid() + "~" + eid));
         return fieldValue(*hid->elementWithCookie(input->cookie()), report);
     };
     EXPECT_EQ(valueOf("Axis 1"), 128);  // a stick at rest reads as at rest, not at its minimum
     EXPECT_EQ(valueOf("Axis 3"), 0);
-    EXPECT_EQ(valueOf("Button 1"), 0);  // BTN_SOUTH
-    EXPECT_EQ(valueOf("Button 2"), 1);  // BTN_EAST, held at open
+    EXPECT_EQ(valueOf("Button 1"), 0);      // BTN_SOUTH
+    EXPECT_EQ(valueOf("Button 2"), 1);      // BTN_EAST, held at open
     EXPECT_EQ(valueOf("Hat Switch 1"), 7);  // left
 }
 
@@ -255,8 +261,10 @@ TEST(EvdevReportEncoder, DescriptorDependsOnCapabilitiesNotOnState) {
     for (EvdevAxis& axis : pressed.capabilities.axes) axis.value = axis.maximum;
     const EvdevReportEncoder a(resting.capabilities), b(pressed.capabilities);
     EXPECT_EQ(a.descriptor(), b.descriptor());
-    auto treeA = GXDevice::create(makeHIDDevice(resting.properties, a.descriptor()).valueOr(nullptr));
-    auto treeB = GXDevice::create(makeHIDDevice(pressed.properties, b.descriptor()).valueOr(nullptr));
+    auto treeA =
+        GXDevice::create(makeHIDDevice(resting.properties, a.descriptor()).valueOr(nullptr));
+    auto treeB =
+        GXDevice::create(makeHIDDevice(pressed.properties, b.descriptor()).valueOr(nullptr));
     EXPECT_EQ(describeInputTree(*treeA), describeInputTree(*treeB));
 }
 
@@ -315,7 +323,9 @@ public:
         unsigned expectedFlags;
     };
     void event(input_event e) { steps_.push_back({kEvdevEvent, e, kEvdevReadNormal}); }
-    void dropped() { steps_.push_back({kEvdevResyncEvent, ev(EV_SYN, SYN_DROPPED, 0), kEvdevReadNormal}); }
+    void dropped() {
+        steps_.push_back({kEvdevResyncEvent, ev(EV_SYN, SYN_DROPPED, 0), kEvdevReadNormal});
+    }
     void resync(input_event e) { steps_.push_back({kEvdevResyncEvent, e, kEvdevReadSync}); }
     void resyncEnd() { steps_.push_back({-EAGAIN, {}, kEvdevReadSync}); }
     void fail(int error) { steps_.push_back({-error, {}, kEvdevReadNormal}); }
