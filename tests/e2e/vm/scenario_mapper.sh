@@ -1,7 +1,8 @@
 # Mapper: with event simulation on and a mapping that binds the virtual pad's button 1 (the
 # one that carries A) to the key code of A and the upper half of the left stick (the low
 # half of its y axis: up is the axis minimum) to an upward mouse move, an evdev reader of the uinput devices sees KEY_A pressed and
-# released and pointer motion. The mapper reads the pad through hidraw, not evdev.
+# released and pointer motion. The mapper reads the pad through hidraw, not evdev, and lists
+# it once although its event node is a joystick too.
 scenario_mapper() {
     d=$1
     if ! garvish --help 2>&1 | grep -q -- --headless; then
@@ -39,10 +40,13 @@ scenario_mapper() {
 JSON
     cp "$XDG_CONFIG_HOME/garvish/defaults.json" "$d/defaults.json"
 
+    logged=$(wc -l < /var/log/messages)
     garvish_start "$d"
     wait_until 20 event_node "Garvish Virtual Keyboard and Mouse" > /dev/null ||
         { fail "no uinput device \"Garvish Virtual Keyboard and Mouse\""; return; }
     wait_until 20 event_node "XBox One Controller" > /dev/null || { fail "no virtual gamepad"; return; }
+    udevadm info "$(event_node "XBox One Controller")" | grep -q ID_INPUT_JOYSTICK=1 ||
+        fail "udev does not mark the virtual gamepad's event node as a joystick"
     evtest_start "$(event_node "Garvish Virtual Keyboard and Mouse")" "$d/keyboard-mouse.txt"
     pointer=
     if event_node "Garvish Virtual Pointer" > /dev/null; then
@@ -74,6 +78,11 @@ JSON
     fi
     echo "$fds" | grep -q "$hidraw\$" || fail "the mapper does not hold $hidraw open"
     ! echo "$fds" | grep -q "/dev/input/event" || fail "the mapper reads an evdev node"
+    # Its event node is a joystick too, but the pad is listed once, from hidraw.
+    tail -n +$((logged + 1)) /var/log/messages | grep 'Game controller .* attached as' \
+        > "$d/attached.txt"
+    [ "$(grep -c 'XBox One Controller' "$d/attached.txt")" = 1 ] ||
+        fail "the virtual pad is not listed exactly once: $(cat "$d/attached.txt")"
 }
 
 # hidraw_node NAME: the /dev/hidrawN of the HID device called NAME.

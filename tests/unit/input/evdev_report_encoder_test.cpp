@@ -1,6 +1,8 @@
 // Event nodes read as HID game pads: the tree each kernel driver's layout gives, hats, axis
-// scaling, lost events and failing nodes.
+// scaling, lost events and failing nodes; the source's set-up where no pad is needed.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <deque>
@@ -11,6 +13,8 @@
 #include "input/hid_descriptor_parser.h"
 #include "input/hid_report_cutter.h"
 #include "input/input_tree_text.h"
+#include "foundation/manual_run_loop.h"
+#include "platform/linux/evdev_device_source.h"
 #include "platform/linux/evdev_node.h"
 
 namespace garvish {
@@ -442,6 +446,46 @@ TEST(DrainEvdevEvents, StopsWhenTheListenerClosesTheNode) {
     int reports = 0;
     drainEvdevEvents(node, pad.encoder, [&](auto) { return ++reports < 1; });
     EXPECT_EQ(reports, 1);
+}
+
+}  // namespace
+}  // namespace garvish
+
+namespace garvish {
+namespace {
+
+TEST(EvdevNode, ANodeThatIsNoEventNodeIsRefusedAndClosed) {
+    const int before = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(before, 0);
+    ::close(before);
+    const auto opened = EvdevNode::open("/dev/null");
+    ASSERT_FALSE(opened);
+    EXPECT_NE(opened.error().localizedDescription.find("/dev/null"), std::string::npos);
+    const auto missing = EvdevNode::open("/dev/input/no-such-event-node");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().code, ENOENT);
+    // Nothing was left open: the next descriptor is the one /dev/null had.
+    const int after = ::open("/dev/null", O_RDONLY);
+    EXPECT_EQ(after, before);
+    ::close(after);
+}
+
+TEST(EvdevDeviceSource, CloseUnwatchesEverything) {
+    ManualRunLoop loop;
+    EvdevDeviceSource source(loop, [](std::span<const std::uint8_t>) { return true; });
+    struct Silent : HIDDeviceSourceListener {
+        void hidDeviceAttached(const HIDSourceDevice&) override {}
+        void hidDeviceDetached(std::uint64_t) override {}
+        void hidInputReport(std::uint64_t, std::span<const std::uint8_t>) override {}
+    } listener;
+    if (const auto opened = source.open(listener); !opened)
+        GTEST_SKIP() << "no udev here: " << opened.error().localizedDescription;
+    EXPECT_EQ(loop.watchCount(), 1u);  // the udev monitor
+    source.setGrabChoice([](const HIDDeviceProperties&) { return true; });
+    source.setGrabbing(true);  // nothing to hold yet
+    source.close();
+    EXPECT_EQ(loop.watchCount(), 0u);
+    loop.runPending();  // announcements posted by open() find the source closed
 }
 
 }  // namespace
