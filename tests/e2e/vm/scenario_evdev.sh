@@ -19,6 +19,19 @@ scenario_evdev() {
     while read -r module; do
         insmod "/lib/modules/$(uname -r)/$module" 2>/dev/null
     done < /e2e/modules-xpad.list
+    # udev's input_id, as systemd's 60-input-id.rules runs it, marks joystick event nodes
+    # (ID_INPUT_JOYSTICK): how the mapper finds the pads only evdev knows.
+    mkdir -p /run/udev/rules.d
+    echo 'SUBSYSTEM=="input", ENV{ID_INPUT}=="", IMPORT{builtin}="input_id"' \
+        > /run/udev/rules.d/60-input-id.rules
+    udevadm control --reload
+    evdev_run "$d"
+    rm -f /run/udev/rules.d/60-input-id.rules
+    udevadm control --reload
+}
+
+evdev_run() {  # evdev_run DIR: the scenario with the rule in place
+    d=$1
     pad_start "$d/pad.log"
     pad_attach_and_wait || return
     wait_until 20 event_node "$EVDEV_PAD" > /dev/null ||
