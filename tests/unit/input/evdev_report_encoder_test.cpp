@@ -213,12 +213,14 @@ TEST(EvdevReportEncoder, AxesScaleFromMinimumThroughCentreToMaximum) {
         SCOPED_TRACE(std::string(c.fixture) + " " + c.eid);
         Pad pad(c.fixture);
         GXInput& axis = pad.input(c.eid);
-        pad.frame({ev(EV_ABS, c.code, c.minimum)});
-        EXPECT_FLOAT_EQ(axis.magnitude(), -1.0f);
-        EXPECT_TRUE(pad.input(std::string(c.eid) + "~Low").active());
+        // Each step moves the axis, also for a trigger that rests at its minimum.
         pad.frame({ev(EV_ABS, c.code, c.maximum)});
         EXPECT_FLOAT_EQ(axis.magnitude(), 1.0f);
         EXPECT_TRUE(pad.input(std::string(c.eid) + "~High").active());
+        pad.frame({ev(EV_ABS, c.code, c.minimum)});
+        EXPECT_FLOAT_EQ(axis.magnitude(), -1.0f);
+        EXPECT_TRUE(pad.input(std::string(c.eid) + "~Low").active());
+        EXPECT_FALSE(pad.input(std::string(c.eid) + "~High").active());
         pad.frame({ev(EV_ABS, c.code, c.centre)});
         EXPECT_NEAR(axis.magnitude(), 0.0f, 0.01f);
         EXPECT_FALSE(pad.input(std::string(c.eid) + "~Low").active());
