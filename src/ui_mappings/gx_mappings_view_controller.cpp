@@ -167,6 +167,8 @@ GXMappingsViewController::GXMappingsViewController(GXMappingList& list, QAbstrac
 }
 
 GXMappingsViewController::~GXMappingsViewController() {
+    // The files of drags out are for the file manager of this session only: gone at exit.
+    if (dragFilesFolder_) removeAllDragFiles(*dragFilesFolder_);
     // The model goes with this object: the table must not keep it past that.
     if (popover_) {
         popover_->removeEventFilter(this);
@@ -362,6 +364,7 @@ std::optional<std::filesystem::path> GXMappingsViewController::writeDragFile(int
         return std::nullopt;
     }
     removeOldDragFiles(*folder, kDragFileAge);
+    dragFilesFolder_ = *folder;
     Result<std::filesystem::path> file = writeMappingForDrag(*mapping, *folder);
     if (!file) {
         present(file.error());

@@ -264,8 +264,41 @@ private slots:
         std::unique_ptr<QMimeData> data(
             rig.view->model()->mimeData({rig.view->model()->index(2, 0)}));
         QVERIFY(data);
-        QVERIFY(!data->hasUrls());
+        QVERIFY(data->urls().isEmpty());
         QCOMPARE(rig.errors.size(), std::size_t(1));
+    }
+
+    void aDragWritesItsFileOnlyWhenADropTargetAsksAndExitRemovesIt() {
+        TempDir drags;
+        auto filesWritten = [&] {
+            return std::distance(fs::directory_iterator(drags.path()), fs::directory_iterator());
+        };
+        {
+            MappingsRig rig(kFive);
+            rig.view->setDragFolder(drags.path());
+            auto* model = rig.view->model();
+            // A drag that ends inside the list: moved, and nothing written.
+            std::unique_ptr<QMimeData> moved(model->mimeData({model->index(3, 0)}));
+            QVERIFY(moved && moved->hasUrls());
+            QVERIFY(model->canDropMimeData(moved.get(), Qt::MoveAction, 1, 0, {}));
+            model->dropMimeData(moved.get(), Qt::MoveAction, 1, 0, {});
+            QCOMPARE(rig.names()[1], std::string("Three"));
+            // The first mapping dropped on its own list: no move, no import, no file.
+            std::unique_ptr<QMimeData> first(model->mimeData({model->index(0, 0)}));
+            QVERIFY(first);
+            QVERIFY(!model->canDropMimeData(first.get(), Qt::CopyAction, 2, 0, {}));
+            QVERIFY(!model->dropMimeData(first.get(), Qt::CopyAction, 2, 0, {}));
+            QCOMPARE(rig.names().size(), std::size_t(5));
+            QCOMPARE(filesWritten(), 0);
+            // A file manager asks for the files at the drop: one file, written once.
+            std::unique_ptr<QMimeData> out(model->mimeData({model->index(2, 0)}));
+            QCOMPARE(out->urls().size(), 1);
+            QCOMPARE(out->data(QStringLiteral("text/uri-list")).trimmed(),
+                     out->urls().first().toEncoded());
+            QCOMPARE(filesWritten(), 1);
+        }
+        // Quitting (and the stop signals, which quit) empties the folder.
+        QCOMPARE(filesWritten(), 0);
     }
 
     void dropOfOneAndOfSeveralFilesImportsThemAtTheDropRow() {
