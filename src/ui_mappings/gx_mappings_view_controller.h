@@ -91,6 +91,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The trigger's click: opens the list, or closes it when it is open.
+    void triggerClicked();
 
 private:
     void tableViewSelectionDidChange();

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QAccessible>
+#include <QDropEvent>
 #include <QFrame>
 #include <QLineEdit>
 #include <QMimeData>
@@ -166,6 +167,41 @@ private slots:
         QCOMPARE(rig.list.mappings()[0]->name(), std::string("(default)"));
         QCOMPARE(rig.view->selectedRow(), expected);
         QCOMPARE(rig.list.currentMapping(), dragged);
+        QCOMPARE(rig.defaults->integerForKey(kSelectedDefaultsKey, -1), expected);
+    }
+
+    void aDropOnTheListKeepsTheMappingInEffect_data() {
+        QTest::addColumn<int>("at");        // the row whose top edge the drop is on
+        QTest::addColumn<int>("expected");  // where the dragged mapping ends up
+        QTest::newRow("above the first row") << 0 << 1;
+        QTest::newRow("between rows 2 and 3") << 3 << 3;
+        QTest::newRow("between rows 1 and 2") << 2 << 2;
+    }
+    void aDropOnTheListKeepsTheMappingInEffect() {
+        QFETCH(int, at);
+        QFETCH(int, expected);
+        MappingsRig rig(kFive);
+        rig.window.show();
+        rig.view->mappingTriggerClicked();
+        MappingTableView* table = rig.view->mappingList();
+        QVERIFY(QTest::qWaitForWindowExposed(table));
+        table->selectRow(4);
+        QCOMPARE(rig.current(), std::string("Four"));
+        auto* model = rig.view->model();
+        std::unique_ptr<QMimeData> data(model->mimeData({model->index(4, 0)}));
+        const QPoint pos(20, table->rowViewportPosition(at) + 1);
+        const Qt::DropActions actions = Qt::MoveAction | Qt::CopyAction;
+        QDragEnterEvent enter(pos, actions, data.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(table->viewport(), &enter);
+        QDragMoveEvent move(pos, actions, data.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(table->viewport(), &move);
+        QVERIFY(move.isAccepted());
+        QDropEvent drop(pos, actions, data.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(table->viewport(), &drop);
+        QCOMPARE(rig.names()[std::size_t(expected)], std::string("Four"));
+        QCOMPARE(rig.current(), std::string("Four"));
+        QCOMPARE(rig.trigger->text(), QStringLiteral("Four"));
+        QCOMPARE(rig.view->selectedRow(), expected);
         QCOMPARE(rig.defaults->integerForKey(kSelectedDefaultsKey, -1), expected);
     }
 
@@ -395,13 +431,43 @@ private slots:
         QTest::mouseClick(rig.trigger, Qt::LeftButton);
         QFrame* popup = rig.view->mappingListPopover();
         QVERIFY(popup->isVisible());
-        QVERIFY(popup->windowFlags() & Qt::Popup);
         QVERIFY(rig.trigger->isDown());
         // At the trigger's lower left corner (give or take the window system's frame).
         const QPoint corner = rig.trigger->mapToGlobal(QPoint(0, rig.trigger->height()));
         QVERIFY((popup->pos() - corner).manhattanLength() <= 6);
-        popup->hide();
+        // Among the application's windows that assistive technologies see, as no popup is.
+        QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+        bool exported = false;
+        for (int i = 0; i < application->childCount(); ++i)
+            exported = exported || application->child(i)->object() == popup;
+        QVERIFY(exported);
+        // Escape closes it, and so does the trigger, which opens it again.
+        QTest::keyClick(rig.view->mappingList(), Qt::Key_Escape);
+        QVERIFY(!popup->isVisible());
         QVERIFY(!rig.trigger->isDown());
+        QTest::mouseClick(rig.trigger, Qt::LeftButton);
+        QVERIFY(popup->isVisible());
+        QTest::mouseClick(rig.trigger, Qt::LeftButton);
+        QVERIFY(!popup->isVisible());
+        // Another window in front closes it.
+        QTest::mouseClick(rig.trigger, Qt::LeftButton);
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QCoreApplication::sendEvent(popup, &deactivate);
+        QVERIFY(!popup->isVisible());
+    }
+
+    void theMappingButtonNamesTheMappingInEffectToAssistiveTechnologies() {
+        MappingsRig rig(kFive);
+        auto name = [&] {
+            return QAccessible::queryAccessibleInterface(rig.trigger)->text(QAccessible::Name);
+        };
+        QVERIFY(name().contains(QStringLiteral("(default)")));
+        rig.view->mappingList()->selectRow(3);
+        QCOMPARE(rig.current(), std::string("Three"));
+        QVERIFY(name().contains(QStringLiteral("Three")));
+        QVERIFY(!name().contains(QStringLiteral("(default)")));
+        rig.list.renameMappingTo(rig.list.mappings()[3], "Racing");
+        QVERIFY(name().contains(QStringLiteral("Racing")));
     }
 
     void everyControlAndRowHasAnAccessibleNameAndTheKeyboardReachesThem() {
