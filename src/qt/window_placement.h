@@ -38,6 +38,9 @@ inline QScrollArea* scrollableContent(QWidget* content) {
     area->setObjectName(QStringLiteral("scrollableContent"));
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
+    // Not a stop of its own for the keyboard: Tab goes to the controls, and the area
+    // scrolls to show the one that has the focus.
+    area->setFocusPolicy(Qt::NoFocus);
     area->setWidget(content);
     return area;
 }
