@@ -10,6 +10,7 @@
 
 #include "controller_ui/controller_picture_view.h"
 #include "qt/qt_run_loop.h"
+#include "gui/small_screens.h"
 #include "qt/window_placement.h"
 #include "unit/driver/driver_test_rig.h"
 #include "unit/driver/recording_panel.h"
@@ -195,10 +196,7 @@ private slots:
     }
 
     void theWindowFitsASmallScreenAtScaleOneAndTwo_data() {
-        // 1024x600 with a panel of 30 pixels, in the logical pixels of scale 1 and 2.
-        QTest::addColumn<QRect>("available");
-        QTest::newRow("scale 1") << QRect(0, 30, 1024, 570);
-        QTest::newRow("scale 2") << QRect(0, 15, 512, 285);
+        guitest::addSmallScreens();
     }
     void theWindowFitsASmallScreenAtScaleOneAndTwo() {
         QFETCH(QRect, available);

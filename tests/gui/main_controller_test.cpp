@@ -20,6 +20,7 @@
 #include <QTreeView>
 
 #include "gui/mapper_window_rig.h"
+#include "gui/small_screens.h"
 #include "mapping/mapping.h"
 #include "mapping/output_key_press.h"
 #include "platform/fake/fake_pointer_overlay.h"
@@ -275,10 +276,7 @@ private slots:
     }
 
     void theWindowFitsASmallScreenAtScaleOneAndTwo_data() {
-        // 1024x600 with a panel of 30 pixels, in the logical pixels of scale 1 and 2.
-        QTest::addColumn<QRect>("available");
-        QTest::newRow("scale 1") << QRect(0, 30, 1024, 570);
-        QTest::newRow("scale 2") << QRect(0, 15, 512, 285);
+        guitest::addSmallScreens();
     }
     void theWindowFitsASmallScreenAtScaleOneAndTwo() {
         QFETCH(QRect, available);
