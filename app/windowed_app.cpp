@@ -94,7 +94,11 @@ int runWindowed(int argc, char** argv, const std::vector<std::string>& options,
 
     // The driver starts only with its device rules in place and root's alone.
     PkexecRunner administrator;
-    DriverPermissions permissions(alerts, administrator, GARVISH_INSTALLER);
+    DriverPermissions permissions(
+        alerts, administrator,
+        DriverPermissions::installerFor(QCoreApplication::applicationFilePath().toStdString(),
+                                        GARVISH_BUILD_PROGRAM, GARVISH_BUILD_INSTALLER,
+                                        GARVISH_INSTALLER));
     switch (permissions.checkOwnership(
         checkDriverRules(DriverRulesLayout::installed(), systemFileStatus()))) {
         case DriverPermissions::Outcome::Passed:
@@ -117,23 +121,28 @@ int runWindowed(int argc, char** argv, const std::vector<std::string>& options,
     mainController.setControllerSettingsOpener([&frontEnd] { frontEnd.bringToFront(); });
     // A second launch brings back the windows of this one.
     // A later start with mapping files hands them over: they are imported here in turn.
-    QObject::connect(&instance, &SingleInstance::messageReceived, &window,
-                     [&frontEnd, &mainController, &mapper](const InstanceMessage& message) {
-                         if (!message.files.isEmpty()) {
-                             mapper->mappings().openFiles(message.files);
-                             return;
-                         }
-                         frontEnd.bringToFront();
-                         mainController.reopen();
-                     });
+    // The controller's window comes back with it only where the user had it open.
+    QObject::connect(
+        &instance, &SingleInstance::messageReceived, &window,
+        [&frontEnd, &mainController, &mapper, &window](const InstanceMessage& message) {
+            if (!message.files.isEmpty()) {
+                mapper->mappings().openFiles(message.files);
+                return;
+            }
+            if (window.isVisible()) frontEnd.bringToFront();
+            mainController.reopen();
+        });
     mainController.applicationWillFinishLaunching();
 
     frontEnd.awakeFromNib();
-    // "Keep running in the tray" starts without the window, but only where a tray shows
-    // the item: the user is never left with neither.
-    if (defaults.boolForKey("hideDockIcon") && defaults.boolForKey("menuBarMenu") &&
-        statusBar.isAvailable())
-        window.hide();
+    // "Keep running in the tray" starts without a window, the mapper's included, but only
+    // where a tray shows the items: the user is never left with neither.
+    const bool trayOnly = defaults.boolForKey("hideDockIcon") &&
+                          defaults.boolForKey("menuBarMenu") && statusBar.isAvailable();
+    // One window at the start, the mapper's: the controller's opens from the View menu and
+    // the tray, and by itself when the first controller connects.
+    window.hide();
+    window.setOpensOnFirstConnection(!trayOnly);
 
     // At a login start the panel may come up after us: look for the tray a few more times.
     QTimer trayRetry;
@@ -159,7 +168,7 @@ int runWindowed(int argc, char** argv, const std::vector<std::string>& options,
 
     driver->start();
     mainController.applicationDidFinishLaunching(
-        arguments.contains(QString::fromLatin1(Autostart::kLoginArgument)));
+        arguments.contains(QString::fromLatin1(Autostart::kLoginArgument)), trayOnly);
     // Mapping files named on our own command line, once the list is loaded.
     if (!mappingFiles.isEmpty())
         QTimer::singleShot(0, &window,

@@ -37,17 +37,9 @@ std::shared_ptr<MappingsUi> makeMappingsUi(MainController& controller,
         controller.presentErrorSheet(error);
     };
     auto mappings = MappingsUi::create(std::move(services));
-    MappingsUi* ui = mappings.get();
 
     QMenu* menu = window.mappingsMenu();
-    QAction* importItem = menu->addAction(QObject::tr("&Import Mapping..."));
-    importItem->setShortcut(QKeySequence::Open);
-    QObject::connect(importItem, &QAction::triggered, menu,
-                     [ui] { ui->dialogs().importMappingClicked(); });
-    QAction* exportItem = menu->addAction(QObject::tr("&Export Mapping..."));
-    exportItem->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-    QObject::connect(exportItem, &QAction::triggered, menu,
-                     [ui] { ui->dialogs().exportMappingClicked(); });
+    mappings->dialogs().addMenuItems(menu);
     menu->addSeparator();
     mappings->addMappingMenu(menu, int(menu->actions().size()), true);
 

@@ -31,7 +31,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The "Repair..." button runs the rules installer through pkexec; udev applies the rules.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pkexec, udev")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pkexec, udev, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
   ${PROJECT_SOURCE_DIR}/resources/debian/postinst
   ${PROJECT_SOURCE_DIR}/resources/debian/postrm)

@@ -195,6 +195,14 @@
 <context>
     <name>MainWindow</name>
     <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>&amp;About Garvish</source>
+        <translation>&amp;Über Garvish</translation>
+    </message>
+    <message>
         <source>Garvish mapper</source>
         <translation>Garvish-Zuordnung</translation>
     </message>
@@ -442,6 +450,26 @@
 <context>
     <name>garvish::GXMainWindow</name>
     <message>
+        <source>Help</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <source>About Garvish</source>
+        <translation>Über Garvish</translation>
+    </message>
+    <message>
+        <source>Garvish %1
+
+A driver for the wired Xbox One controller, and a mapper that turns game pads into keyboard and mouse input.
+
+Garvish is free software: you can redistribute it and/or modify it under the terms of the GNU General Public License as published by the Free Software Foundation, either version 3 of the License, or (at your option) any later version. It comes with ABSOLUTELY NO WARRANTY.</source>
+        <translation>Garvish %1
+
+Ein Treiber für den kabelgebundenen Xbox-One-Controller und ein Zuordner, der Gamepads in Tastatur- und Mauseingaben umsetzt.
+
+Garvish ist freie Software: Sie können sie unter den Bedingungen der GNU General Public License, wie von der Free Software Foundation veröffentlicht, weitergeben und/oder verändern, entweder gemäß Version 3 der Lizenz oder (nach Ihrer Wahl) jeder späteren Version. Sie wird OHNE JEDE GEWÄHRLEISTUNG bereitgestellt.</translation>
+    </message>
+    <message>
         <source>Mappings</source>
         <translation>Zuordnungen</translation>
     </message>
@@ -456,6 +484,14 @@
 </context>
 <context>
     <name>MainController</name>
+    <message>
+        <source>Controller Settings...</source>
+        <translation>Controller-Einstellungen...</translation>
+    </message>
+    <message>
+        <source>A mapping file is JSON text that holds the mapping&apos;s name and its bindings; this file is not, or it is damaged.</source>
+        <translation>Eine Zuordnungsdatei ist JSON-Text mit dem Namen der Zuordnung und ihren Belegungen; diese Datei ist es nicht, oder sie ist beschädigt.</translation>
+    </message>
     <message>
         <source>The mapping follows the application in front once you run: %1</source>
         <translation>Die Zuordnung folgt dem Programm im Vordergrund, sobald Sie dies ausführen: %1</translation>
@@ -487,6 +523,18 @@
 </context>
 <context>
     <name>Garvish</name>
+    <message>
+        <source>Untitled</source>
+        <translation>Unbenannt</translation>
+    </message>
+    <message>
+        <source>Unnamed device</source>
+        <translation>Unbenanntes Gerät</translation>
+    </message>
+    <message>
+        <source>The mapping file &quot;%@&quot; cannot be imported:</source>
+        <translation>Die Zuordnungsdatei „%@“ kann nicht importiert werden:</translation>
+    </message>
     <message>
         <source>invalid key code</source>
         <translation>ungültiger Tastencode</translation>
@@ -630,6 +678,133 @@
     <message>
         <source>Insert</source>
         <translation>Einfügen</translation>
+    </message>
+</context>
+<context>
+    <name>garvish::MappingFileDialogs</name>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>&amp;Import Mapping...</source>
+        <translation>Zuordnung &amp;importieren...</translation>
+    </message>
+    <message>
+        <source>&amp;Export Mapping...</source>
+        <translation>Zuordnung &amp;exportieren...</translation>
+    </message>
+    <message>
+        <source>Import Mapping</source>
+        <translation>Zuordnung importieren</translation>
+    </message>
+    <message>
+        <source>Export Mapping</source>
+        <translation>Zuordnung exportieren</translation>
+    </message>
+    <message>
+        <source>Mapping files (*.garvish *.json *.txt)</source>
+        <translation>Zuordnungsdateien (*.garvish *.json *.txt)</translation>
+    </message>
+    <message>
+        <source>Mapping files (*.garvish)</source>
+        <translation>Zuordnungsdateien (*.garvish)</translation>
+    </message>
+</context>
+<context>
+    <name>garvish::ControllerSettingsWindow</name>
+    <message>
+        <source>This desktop shows no system tray, so garvish cannot put an item there.</source>
+        <translation>Diese Arbeitsumgebung zeigt keinen Systemabschnitt der Kontrollleiste, daher kann garvish dort kein Symbol anzeigen.</translation>
+    </message>
+</context>
+<context>
+    <name>garvish::GXMappingMenuController</name>
+    <message>
+        <source>mapping overflow %1</source>
+        <translation>%1 weitere Zuordnungen...</translation>
+    </message>
+    <message>
+        <source>Disable</source>
+        <translation>Ausschalten</translation>
+    </message>
+    <message>
+        <source>Enable</source>
+        <translation>Einschalten</translation>
+    </message>
+</context>
+<context>
+    <name>garvish::GXMappingTableModel</name>
+    <message>
+        <source>Mapping in effect</source>
+        <translation>Aktive Zuordnung</translation>
+    </message>
+    <message>
+        <source>Mapping</source>
+        <translation>Zuordnung</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+</context>
+<context>
+    <name>garvish::GXMappingsViewController</name>
+    <message>
+        <source>Mapping in effect: %1</source>
+        <translation>Aktive Zuordnung: %1</translation>
+    </message>
+    <message>
+        <source>Mappings</source>
+        <translation>Zuordnungen</translation>
+    </message>
+    <message>
+        <source>Mapping list</source>
+        <translation>Liste der Zuordnungen</translation>
+    </message>
+    <message>
+        <source>Choose the mapping in effect; rename it in place, drag it to reorder or to a folder</source>
+        <translation>Die aktive Zuordnung wählen; hier umbenennen, zum Umordnen oder in einen Ordner ziehen</translation>
+    </message>
+    <message>
+        <source>Add mapping</source>
+        <translation>Zuordnung hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add a new, empty mapping</source>
+        <translation>Eine neue, leere Zuordnung hinzufügen</translation>
+    </message>
+    <message>
+        <source>Remove mapping</source>
+        <translation>Zuordnung entfernen</translation>
+    </message>
+    <message>
+        <source>Remove the selected mapping</source>
+        <translation>Die gewählte Zuordnung entfernen</translation>
+    </message>
+    <message>
+        <source>Move mapping up</source>
+        <translation>Zuordnung nach oben</translation>
+    </message>
+    <message>
+        <source>Move the selected mapping one place up</source>
+        <translation>Die gewählte Zuordnung eine Stelle nach oben schieben</translation>
+    </message>
+    <message>
+        <source>Move mapping down</source>
+        <translation>Zuordnung nach unten</translation>
+    </message>
+    <message>
+        <source>Move the selected mapping one place down</source>
+        <translation>Die gewählte Zuordnung eine Stelle nach unten schieben</translation>
+    </message>
+    <message>
+        <source>Mapping</source>
+        <translation>Zuordnung</translation>
+    </message>
+    <message>
+        <source>The mapping in effect; opens the mapping list</source>
+        <translation>Die aktive Zuordnung; öffnet die Liste der Zuordnungen</translation>
     </message>
 </context>
 </TS>

@@ -28,4 +28,11 @@
         <translation>The file is not a valid mapping file.</translation>
     </message>
 </context>
+<context>
+    <name>garvish::GXMappingMenuController</name>
+    <message>
+        <source>mapping overflow %1</source>
+        <translation>%1 More Mappings...</translation>
+    </message>
+</context>
 </TS>

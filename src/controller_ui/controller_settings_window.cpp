@@ -2,14 +2,20 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QVBoxLayout>
 
 #include "driver/zuzoroz_oderez.h"
 #include "foundation/user_defaults.h"
+#include "qt/user_windows.h"
+#include "qt/window_placement.h"
 #include "ui_controller_settings_window.h"
 
 namespace garvish {
 
 namespace {
+// The front end's status text once a controller is connected.
+constexpr const char* kConnectedText = "CONNECTED";
+
 int stateOf(const QCheckBox* box) { return box->checkState() == Qt::Checked ? 1 : 0; }
 }  // namespace
 
@@ -21,7 +27,15 @@ ControllerSettingsWindow::ControllerSettingsWindow(std::weak_ptr<ZuzorozOderez> 
       frontEnd_(std::move(frontEnd)),
       defaults_(defaults),
       trayAvailable_(trayAvailable) {
-    ui_->setupUi(this);
+    // The form scrolls where the screen is too small for it.
+    auto* content = new QWidget;
+    ui_->setupUi(content);
+    setWindowTitle(content->windowTitle());
+    setAccessibleName(content->accessibleName());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scrollableContent(content));
+    placeOnScreen(this, content->sizeHint());
     setWindowIcon(QIcon(QStringLiteral(":/garvish/statusConnected.svg")));
     ui_->controllerPicture->setFrontEnd(frontEnd_);
 
@@ -33,7 +47,7 @@ ControllerSettingsWindow::ControllerSettingsWindow(std::weak_ptr<ZuzorozOderez> 
                             Invert{ui_->invertLeftY, &ZuzorozOderez::invertLeftY},
                             Invert{ui_->invertRightX, &ZuzorozOderez::invertRightX},
                             Invert{ui_->invertRightY, &ZuzorozOderez::invertRightY}}) {
-        connect(i.box, &QCheckBox::clicked, this, [this, i] {
+        connect(i.box, &QCheckBox::toggled, this, [this, i] {
             withFrontEnd([&](ZuzorozOderez& z) { (z.*i.action)(stateOf(i.box)); });
         });
     }
@@ -43,19 +57,25 @@ ControllerSettingsWindow::ControllerSettingsWindow(std::weak_ptr<ZuzorozOderez> 
             [this] { withFrontEnd([](ZuzorozOderez& z) { z.reset3rdParty(); }); });
     connect(ui_->helpButton, &QPushButton::clicked, this,
             [this] { withFrontEnd([](ZuzorozOderez& z) { z.thirdPartyHelp(); }); });
-    connect(ui_->showMenuBarMenuButton, &QCheckBox::clicked, this, [this] {
+    // The boxes follow their state, not clicks: assistive technologies switch a box through
+    // toggle(), which clicks nothing. The front end's own writes come with signals blocked.
+    connect(ui_->showMenuBarMenuButton, &QCheckBox::toggled, this, [this] {
         withFrontEnd(
             [&](ZuzorozOderez& z) { z.toggleMenuBarMenu(stateOf(ui_->showMenuBarMenuButton)); });
     });
-    connect(ui_->hideDockIconButton, &QCheckBox::clicked, this, [this] {
+    connect(ui_->hideDockIconButton, &QCheckBox::toggled, this, [this] {
         const int state = stateOf(ui_->hideDockIconButton);
         // The check box is bound to its own setting; the front end applies its rule.
         defaults_.setObjectForKey("hideDockIcon", state != 0);
         withFrontEnd([&](ZuzorozOderez& z) { z.hideDockIcon(state); });
     });
-    connect(ui_->loginItemsButton, &QCheckBox::clicked, this, [this] {
-        withFrontEnd(
-            [&](ZuzorozOderez& z) { z.toggleStartAtLogin(stateOf(ui_->loginItemsButton)); });
+    connect(ui_->loginItemsButton, &QCheckBox::toggled, this, [this](bool on) {
+        withFrontEnd([&](ZuzorozOderez& z) {
+            // The entry is toggled only where it differs from what the box now shows, and
+            // the box then shows the entry as it is, also when writing it failed.
+            if (z.isLaunchAtStartup() != on) z.toggleStartAtLogin(on ? 1 : 0);
+            setCheckBoxState(PanelCheckBox::LoginItems, z.isLaunchAtStartup());
+        });
     });
 
     setTrayAvailable(trayAvailable_);
@@ -104,9 +124,16 @@ QCheckBox* ControllerSettingsWindow::checkBox(PanelCheckBox box) const {
 
 void ControllerSettingsWindow::setConnectionStatusText(const std::string& text) {
     ui_->connectionStatusText->setText(QString::fromStdString(text));
+    // The first controller ever connected brings the window up by itself, once.
+    if (opensOnFirstConnection_ && text == kConnectedText &&
+        !defaults_.boolForKey(kOpenedOnConnectionKey)) {
+        (void)defaults_.setObjectForKey(kOpenedOnConnectionKey, true);
+        bringToFront();
+    }
 }
 
 void ControllerSettingsWindow::setCheckBoxState(PanelCheckBox box, bool on) {
+    const QSignalBlocker quiet(checkBox(box));
     checkBox(box)->setChecked(on);
 }
 
@@ -142,11 +169,16 @@ void ControllerSettingsWindow::bringToFront() {
 
 void ControllerSettingsWindow::closeEvent(QCloseEvent* event) {
     event->accept();
-    // With a tray item the application goes on there; without one, closing the last
-    // window would leave the user nothing to reach it by: it quits.
-    auto z = frontEnd_.lock();
-    if (!z || !z->statusItem())
+    if (closingQuits())
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+bool ControllerSettingsWindow::closingQuits() const {
+    // The application goes on while a window or a tray item is left to reach it by (the
+    // mapper's item is there wherever a tray is); closing the last of them quits.
+    auto z = frontEnd_.lock();
+    const bool trayItemLeft = trayAvailable_ || (z && z->statusItem());
+    return !trayItemLeft && otherVisibleUserWindows(this).isEmpty();
 }
 
 }  // namespace garvish

@@ -41,6 +41,13 @@ public:
     // A tray that came up after us (a login start) makes the tray options usable.
     void setTrayAvailable(bool available);
     static QString noTrayExplanation();
+    // Whether the window opens by itself the first time a controller connects (the user
+    // default kOpenedOnConnectionKey remembers that it did).
+    void setOpensOnFirstConnection(bool opens) { opensOnFirstConnection_ = opens; }
+    static constexpr const char* kOpenedOnConnectionKey = "controllerSettingsOpenedOnConnection";
+    // Whether closing the window now ends the application: only when it leaves the user no
+    // window and no tray item.
+    bool closingQuits() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -55,6 +62,7 @@ private:
     std::weak_ptr<ZuzorozOderez> frontEnd_;
     UserDefaults& defaults_;
     bool trayAvailable_;
+    bool opensOnFirstConnection_ = false;
 };
 
 }  // namespace garvish

@@ -16,6 +16,15 @@ Alert DriverPermissions::failedCheckAlert(const std::string& installerPath) {
                  {"Quit", "Repair..."}};
 }
 
+std::string DriverPermissions::installerFor(const std::string& runningProgram,
+                                           const std::string& buildProgram,
+                                           const std::string& buildInstaller,
+                                           const std::string& installedInstaller) {
+    const bool fromBuild =
+        !runningProgram.empty() && runningProgram == buildProgram && !buildInstaller.empty();
+    return fromBuild ? buildInstaller : installedInstaller;
+}
+
 std::string DriverPermissions::headlessLogLine(const RulesCheckResult& result,
                                                const std::string& installerPath) {
     std::string line = "The device rules of garvish are not installed safely (";

@@ -26,6 +26,12 @@ public:
     Outcome checkOwnership(const RulesCheckResult& result);
 
     static Alert failedCheckAlert(const std::string& installerPath);
+    // The installer that fits the running program: a build's own (its rules and classifier
+    // from the build) when `runningProgram` is the build's program, else the installed one.
+    static std::string installerFor(const std::string& runningProgram,
+                                    const std::string& buildProgram,
+                                    const std::string& buildInstaller,
+                                    const std::string& installedInstaller);
     // The installer's argv for the administrator runner (after the program itself).
     static std::vector<std::string> repairArguments() { return {}; }
     // The one line a process without windows logs for a failed check.

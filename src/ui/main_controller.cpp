@@ -15,6 +15,9 @@
 #include <QToolButton>
 
 #include "foundation/log.h"
+#include "mapping/mapping.h"
+#include "qt/mapping_button_text.h"
+#include "qt/user_windows.h"
 #include "ui/device_view_controller.h"
 #include "ui/main_window.h"
 #include "ui/output_view_controller.h"
@@ -29,6 +32,17 @@ QString iconPath(const std::string& imageName) {
     return imageName == kStatusMenuIconImage
                ? QStringLiteral(":/garvish/mapper/statusMenuIcon.svg")
                : QStringLiteral(":/garvish/mapper/statusMenuIconDisabled.svg");
+}
+
+// The reason for an error in words, where the description alone leaves the user guessing;
+// the domain and the code are for the log, not for the user.
+QString reasonFor(const Error& error) {
+    if (error.domain == kGarvishErrorDomain && error.code == kInvalidMappingFileCode)
+        return QApplication::translate(
+            "MainController",
+            "A mapping file is JSON text that holds the mapping's name and its bindings; this "
+            "file is not, or it is damaged.");
+    return {};
 }
 
 }  // namespace
@@ -49,8 +63,8 @@ public:
         w.activateWindow();
     }
     void hideApplication() override {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (widget->isVisible() && !qobject_cast<QMenu*>(widget)) widget->hide();
+        // The tray items' own windows stay: they are the way back.
+        for (QWidget* widget : otherVisibleUserWindows(nullptr)) widget->hide();
     }
 
 private:
@@ -69,8 +83,9 @@ public:
                                     QMessageBox::Ok, owner_.window_.get());
         box->setObjectName(QStringLiteral("errorSheet"));
         box->setTextFormat(Qt::PlainText);
-        box->setInformativeText(
-            QStringLiteral("%1 %2").arg(QString::fromStdString(error.domain)).arg(error.code));
+        box->setInformativeText(reasonFor(error));
+        logf(LogLevel::Error, "%s (%s %d)", error.localizedDescription.c_str(),
+             error.domain.c_str(), error.code);
         box->setWindowModality(Qt::WindowModal);
         box->setAttribute(Qt::WA_DeleteOnClose);
         std::weak_ptr<MainController> weak = owner_.weak_from_this();
@@ -147,6 +162,10 @@ void MainController::setUp() {
     statusItemMenu_->setAccessibleName(QApplication::translate("MainController", "Garvish"));
     trayShowAction_ =
         statusItemMenu_->addAction(QApplication::translate("MainController", "Show Garvish"));
+    // The controller's settings also from here: its own tray item may be switched off.
+    trayControllerSettingsAction_ = statusItemMenu_->addAction(
+        QApplication::translate("MainController", "Controller Settings..."));
+    trayControllerSettingsAction_->setEnabled(false);
     traySimulateAction_ =
         statusItemMenu_->addAction(QApplication::translate("MainController", "Simulate Events"));
     traySimulateAction_->setCheckable(true);
@@ -192,10 +211,10 @@ void MainController::setUp() {
     });
     window_->showPointerMarkerAction()->setEnabled(static_cast<bool>(services_.makePointerMarker));
     window_->controllerSettingsAction()->setEnabled(false);
-    QObject::connect(window_->controllerSettingsAction(), &QAction::triggered, ctx,
-                     with([](MainController& c) {
-                         if (c.openControllerSettings_) c.openControllerSettings_();
-                     }));
+    for (QAction* item : {window_->controllerSettingsAction(), trayControllerSettingsAction_})
+        QObject::connect(item, &QAction::triggered, ctx, with([](MainController& c) {
+                             if (c.openControllerSettings_) c.openControllerSettings_();
+                         }));
     QObject::connect(window_.get(), &GXMainWindow::closeRequested, ctx,
                      with([](MainController& c) { c.windowCloseRequested(); }));
     // The application becomes active through its main window: it is in front again. (On
@@ -224,6 +243,7 @@ void MainController::setUp() {
 void MainController::setControllerSettingsOpener(std::function<void()> open) {
     openControllerSettings_ = std::move(open);
     window_->controllerSettingsAction()->setEnabled(static_cast<bool>(openControllerSettings_));
+    trayControllerSettingsAction_->setEnabled(static_cast<bool>(openControllerSettings_));
 }
 
 void MainController::applicationWillFinishLaunching() {
@@ -250,9 +270,10 @@ void MainController::applicationWillFinishLaunching() {
     statusItem_->show();
 }
 
-void MainController::applicationDidFinishLaunching(bool launchedAtLogin) {
+void MainController::applicationDidFinishLaunching(bool launchedAtLogin, bool trayOnly) {
     // Without a tray the window is the only way back: a login start shows it too.
-    presentation_->applicationDidFinishLaunching(launchedAtLogin && trayAvailable());
+    presentation_->applicationDidFinishLaunching(launchedAtLogin && trayAvailable(),
+                                                 trayOnly && trayAvailable());
 }
 
 bool MainController::trayAvailable() const {
@@ -268,10 +289,7 @@ void MainController::windowCloseRequested() {
         QTimer::singleShot(0, window_.get(), [w = window_.get()] { w->showMinimized(); });
         return;
     }
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget != window_.get() && widget->isVisible() && widget->isWindow() &&
-            !qobject_cast<QMenu*>(widget))
-            return;  // another window is still open
+    if (!otherVisibleUserWindows(window_.get()).isEmpty()) return;  // another window is open
     presentation_->applicationShouldTerminateAfterLastWindowClosed();
 }
 
@@ -323,8 +341,8 @@ void MainController::mappingDidChange(const GXMappingChangedInfo& info) {
 
 void MainController::showMappingName() {
     const auto& current = services_.engine->currentMapping();
-    window_->mappingButton()->setText(current ? QString::fromStdString(current->name())
-                                              : QString());
+    showMappingOnButton(window_->mappingButton(),
+                        current ? QString::fromStdString(current->name()) : QString());
 }
 
 // A restart comes back to the mapping the user chose, not to one picked for the application

@@ -64,8 +64,9 @@ public:
 
     // Launch, first half: observations, the mapping list, the tray item.
     void applicationWillFinishLaunching();
-    // Launch, second half: the window, unless a login start keeps the mapper in the tray.
-    void applicationDidFinishLaunching(bool launchedAtLogin);
+    // Launch, second half: the window, unless a login start or the user's choice of
+    // running in the tray only (`trayOnly`) keeps the mapper in the tray.
+    void applicationDidFinishLaunching(bool launchedAtLogin, bool trayOnly = false);
     // A second launch, or the tray item's "Show".
     void reopen();
 
@@ -141,6 +142,7 @@ private:
     std::unique_ptr<QSystemTrayIcon> statusItem_;
     QAction* trayShowAction_ = nullptr;
     QAction* traySimulateAction_ = nullptr;
+    QAction* trayControllerSettingsAction_ = nullptr;
     std::unique_ptr<ApplicationPresentation> presentation_;
     std::unique_ptr<ErrorSheetQueue> errors_;
     std::unique_ptr<StatusIconState> statusIcon_;

@@ -2,7 +2,9 @@
 
 #include <QCloseEvent>
 #include <QDialog>
+#include <QMessageBox>
 
+#include "qt/window_placement.h"
 #include "ui/device_view_controller.h"
 #include "ui/output_view_controller.h"
 #include "ui_main_window.h"
@@ -22,7 +24,13 @@ GXMainWindow::GXMainWindow(std::shared_ptr<UserDefaults> defaults, NotificationC
     ui_->menuMappings->setAccessibleName(tr("Mappings"));
     ui_->menuFile->setAccessibleName(tr("File"));
     ui_->menuView->setAccessibleName(tr("View"));
+    ui_->menuHelp->setAccessibleName(tr("Help"));
+    connect(ui_->actionAbout, &QAction::triggered, this, &GXMainWindow::showAbout);
     setWindowTitle(QStringLiteral("Garvish"));
+    // The window scrolls where the screen is too small for it, and opens whole on it.
+    const QSize wanted = size();
+    setCentralWidget(scrollableContent(takeCentralWidget()));
+    placeOnScreen(this, wanted);
 }
 
 GXMainWindow::~GXMainWindow() = default;
@@ -36,6 +44,28 @@ QAction* GXMainWindow::simulateEventsAction() const { return ui_->actionSimulate
 QAction* GXMainWindow::showPointerMarkerAction() const { return ui_->actionShowPointerMarker; }
 QAction* GXMainWindow::controllerSettingsAction() const { return ui_->actionControllerSettings; }
 QAction* GXMainWindow::quitAction() const { return ui_->actionQuit; }
+
+QAction* GXMainWindow::aboutAction() const { return ui_->actionAbout; }
+
+QString GXMainWindow::aboutText() {
+    return tr("Garvish %1\n\n"
+              "A driver for the wired Xbox One controller, and a mapper that turns game pads "
+              "into keyboard and mouse input.\n\n"
+              "Garvish is free software: you can redistribute it and/or modify it under the "
+              "terms of the GNU General Public License as published by the Free Software "
+              "Foundation, either version 3 of the License, or (at your option) any later "
+              "version. It comes with ABSOLUTELY NO WARRANTY.")
+        .arg(QStringLiteral(GARVISH_VERSION));
+}
+
+void GXMainWindow::showAbout() {
+    auto* box = new QMessageBox(QMessageBox::Information, tr("About Garvish"), aboutText(),
+                                QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("aboutBox"));
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
 
 bool GXMainWindow::hasAttachedSheet() const {
     for (const QDialog* dialog : findChildren<QDialog*>(Qt::FindDirectChildrenOnly))

@@ -40,6 +40,9 @@ public:
     QAction* showPointerMarkerAction() const;
     QAction* controllerSettingsAction() const;
     QAction* quitAction() const;
+    // Help > About: the version and the licence.
+    QAction* aboutAction() const;
+    static QString aboutText();
     GXDeviceViewController* deviceView() const { return deviceView_; }
     GXOutputViewController* outputView() const { return outputView_; }
 
@@ -54,6 +57,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void showAbout();
+
     std::unique_ptr<Ui::MainWindow> ui_;
     GXDeviceViewController* deviceView_;
     GXOutputViewController* outputView_;

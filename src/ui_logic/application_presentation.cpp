@@ -9,10 +9,10 @@ ApplicationPresentation::ApplicationPresentation(std::shared_ptr<ApplicationPres
 
 ApplicationPresentation::~ApplicationPresentation() { cancelPendingElement(); }
 
-void ApplicationPresentation::applicationDidFinishLaunching(bool launchedAtLogin) {
-    // Only a login start keeps the application in the tray; the user who starts it by hand
-    // wants the window.
-    if (defaults_->boolForKey(kHiddenInStatusItemDefaultsKey) && launchedAtLogin) {
+void ApplicationPresentation::applicationDidFinishLaunching(bool launchedAtLogin, bool trayOnly) {
+    // Otherwise only a login start keeps the application in the tray; the user who starts
+    // it by hand wants the window.
+    if (trayOnly || (defaults_->boolForKey(kHiddenInStatusItemDefaultsKey) && launchedAtLogin)) {
         transformIntoElement();
         return;
     }

@@ -45,8 +45,9 @@ public:
     ApplicationPresentation& operator=(const ApplicationPresentation&) = delete;
 
     // applicationDidFinishLaunching: `launchedAtLogin` is the login-launch mark of the
-    // autostart entry.
-    void applicationDidFinishLaunching(bool launchedAtLogin);
+    // autostart entry; `trayOnly` is the user's choice to keep running in the tray without
+    // a window, which holds for every start.
+    void applicationDidFinishLaunching(bool launchedAtLogin, bool trayOnly = false);
     // applicationShouldHandleReopen:hasVisibleWindows: (a second launch, the tray menu);
     // answers NO like the platform call.
     bool applicationShouldHandleReopen();

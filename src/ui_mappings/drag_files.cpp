@@ -52,15 +52,27 @@ Result<std::filesystem::path> writeMappingForDrag(const GXMapping& mapping,
     return *target;
 }
 
-void removeOldDragFiles(const std::filesystem::path& folder, std::chrono::seconds age) {
+namespace {
+// Removes the mapping files in `folder` that `old` picks by their time of writing.
+template <typename Old>
+void removeDragFilesIf(const std::filesystem::path& folder, Old old) {
     std::error_code ec;
-    const auto now = std::filesystem::file_time_type::clock::now();
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
         std::error_code fileError;
         if (!entry.is_regular_file(fileError) || entry.path().extension() != ".garvish") continue;
         const auto written = entry.last_write_time(fileError);
-        if (!fileError && now - written > age) std::filesystem::remove(entry.path(), fileError);
+        if (!fileError && old(written)) std::filesystem::remove(entry.path(), fileError);
     }
+}
+}  // namespace
+
+void removeOldDragFiles(const std::filesystem::path& folder, std::chrono::seconds age) {
+    const auto now = std::filesystem::file_time_type::clock::now();
+    removeDragFilesIf(folder, [&](auto written) { return now - written > age; });
+}
+
+void removeAllDragFiles(const std::filesystem::path& folder) {
+    removeDragFilesIf(folder, [](auto) { return true; });
 }
 
 }  // namespace garvish

@@ -24,5 +24,7 @@ Result<std::filesystem::path> writeMappingForDrag(const GXMapping& mapping,
 // Removes the files of earlier drags older than `age`: a file manager copies a dropped file
 // at once, so older ones are left over.
 void removeOldDragFiles(const std::filesystem::path& folder, std::chrono::seconds age);
+// Removes every file of the drags out, whatever its age: at exit.
+void removeAllDragFiles(const std::filesystem::path& folder);
 
 }  // namespace garvish

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/log.h"
+#include "qt/mapping_button_text.h"
 #include "ui_mappings/drag_files.h"
 
 namespace garvish {
@@ -59,8 +60,11 @@ GXMappingsViewController::GXMappingsViewController(GXMappingList& list, QAbstrac
                                                    std::shared_ptr<UserDefaults> defaults,
                                                    QObject* parent)
     : QObject(parent), list_(list), trigger_(trigger), defaults_(std::move(defaults)) {
-    // A frameless popup that closes when the user clicks elsewhere, like a popover.
-    popover_ = new QFrame(trigger ? trigger->window() : nullptr, Qt::Popup);
+    // A frameless tool window that closes when the user turns elsewhere or presses Escape,
+    // like a popover. Not a Qt::Popup: Qt leaves popups out of what assistive technologies
+    // see of the application.
+    popover_ = new QFrame(trigger ? trigger->window() : nullptr,
+                          Qt::Tool | Qt::FramelessWindowHint);
     popover_->setFrameShape(QFrame::StyledPanel);
     popover_->setObjectName(QStringLiteral("mappingListPopover"));
     popover_->setAccessibleName(tr("Mappings"));
@@ -143,7 +147,7 @@ GXMappingsViewController::GXMappingsViewController(GXMappingList& list, QAbstrac
         if (trigger_->accessibleDescription().isEmpty())
             trigger_->setAccessibleDescription(tr("The mapping in effect; opens the mapping list"));
         connect(trigger_, &QAbstractButton::clicked, this,
-                &GXMappingsViewController::mappingTriggerClicked);
+                &GXMappingsViewController::triggerClicked);
     }
 
     GXMappingTableModel::Actions actions;
@@ -167,6 +171,8 @@ GXMappingsViewController::GXMappingsViewController(GXMappingList& list, QAbstrac
 }
 
 GXMappingsViewController::~GXMappingsViewController() {
+    // The files of drags out are for the file manager of this session only: gone at exit.
+    if (dragFilesFolder_) removeAllDragFiles(*dragFilesFolder_);
     // The model goes with this object: the table must not keep it past that.
     if (popover_) {
         popover_->removeEventFilter(this);
@@ -229,10 +235,42 @@ void GXMappingsViewController::mappingTriggerClicked() {
     table_->setFocus(Qt::PopupFocusReason);
 }
 
+void GXMappingsViewController::triggerClicked() {
+    // A click on the trigger while the list is open only closes it, also when the click
+    // took the list's activation first and closed it that way.
+    if (popover_->isVisible()) {
+        popover_->hide();
+        return;
+    }
+    if (closedByDeactivation_.isValid() && closedByDeactivation_.elapsed() < kReopenGuardMs) return;
+    mappingTriggerClicked();
+}
+
 bool GXMappingsViewController::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == popover_ && trigger_) {
-        if (event->type() == QEvent::Show) trigger_->setDown(true);
-        if (event->type() == QEvent::Hide) trigger_->setDown(false);
+    if (watched == popover_) {
+        switch (event->type()) {
+            case QEvent::Show:
+                if (trigger_) trigger_->setDown(true);
+                break;
+            case QEvent::Hide:
+                if (trigger_) trigger_->setDown(false);
+                break;
+            case QEvent::WindowDeactivate:
+                // Another window in front, the list's own name editor aside.
+                if (popover_->isVisible() && !table_->isEditing()) {
+                    closedByDeactivation_.start();
+                    popover_->hide();
+                }
+                break;
+            case QEvent::KeyPress:
+                if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+                    popover_->hide();
+                    return true;
+                }
+                break;
+            default:
+                break;
+        }
     }
     return QObject::eventFilter(watched, event);
 }
@@ -304,7 +342,7 @@ void GXMappingsViewController::changedActiveMappingToIndex(std::int64_t index) {
         }));
     // A position outside the list marks no row and is not remembered.
     if (!mapping) return;
-    if (trigger_) trigger_->setText(QString::fromStdString(mapping->name()));
+    if (trigger_) showMappingOnButton(trigger_, QString::fromStdString(mapping->name()));
     selectRow(int(index));
     if (defaults_) {
         const auto stored = defaults_->objectForKey(kSelectedDefaultsKey);
@@ -362,6 +400,7 @@ std::optional<std::filesystem::path> GXMappingsViewController::writeDragFile(int
         return std::nullopt;
     }
     removeOldDragFiles(*folder, kDragFileAge);
+    dragFilesFolder_ = *folder;
     Result<std::filesystem::path> file = writeMappingForDrag(*mapping, *folder);
     if (!file) {
         present(file.error());

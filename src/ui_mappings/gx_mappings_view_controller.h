@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTableView>
@@ -90,6 +91,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The trigger's click: opens the list, or closes it when it is open.
+    void triggerClicked();
 
 private:
     void tableViewSelectionDidChange();
@@ -105,6 +108,11 @@ private:
     GXMappingsViewControllerDelegate* delegate_ = nullptr;
     std::function<void(const Error&)> presentError_;
     std::optional<std::filesystem::path> dragFolder_;
+    // Where this list has written files of drags out, once it has.
+    std::optional<std::filesystem::path> dragFilesFolder_;
+    // When the list last closed because another window came to the front.
+    QElapsedTimer closedByDeactivation_;
+    static constexpr int kReopenGuardMs = 300;
 
     // Lives in the trigger's window, which may go first.
     QPointer<QFrame> popover_;

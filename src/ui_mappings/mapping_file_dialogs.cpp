@@ -1,6 +1,8 @@
 #include "ui_mappings/mapping_file_dialogs.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QPushButton>
 
 #include "foundation/log.h"
@@ -38,7 +40,7 @@ void QtErrorSheetPresenter::presentErrorSheet(const Error& error) {
                                 QString::fromStdString(error.localizedDescription), QMessageBox::Ok,
                                 window_);
     box->setObjectName(QStringLiteral("errorSheet"));
-    box->setAccessibleName(QObject::tr("Error"));
+    box->setAccessibleName(MappingFileDialogs::tr("Error"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     sheet_ = box;
@@ -189,6 +191,17 @@ void MappingFileDialogs::exportMappingClicked() {
         import_.exportMapping(*mapping, file.toStdString());
     });
     dialog->open();
+}
+
+void MappingFileDialogs::addMenuItems(QMenu* menu) {
+    QAction* importItem = menu->addAction(tr("&Import Mapping..."));
+    importItem->setObjectName(QStringLiteral("importMappingItem"));
+    importItem->setShortcut(QKeySequence::Open);
+    connect(importItem, &QAction::triggered, this, [this] { importMappingClicked(); });
+    QAction* exportItem = menu->addAction(tr("&Export Mapping..."));
+    exportItem->setObjectName(QStringLiteral("exportMappingItem"));
+    exportItem->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    connect(exportItem, &QAction::triggered, this, [this] { exportMappingClicked(); });
 }
 
 }  // namespace garvish

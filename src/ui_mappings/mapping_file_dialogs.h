@@ -11,6 +11,8 @@
 #include "ui_logic/error_sheet_queue.h"
 #include "ui_logic/mapping_import.h"
 
+class QMenu;
+
 namespace garvish {
 
 // Error sheets on the main window: a window-modal message box opened without a nested event
@@ -89,6 +91,10 @@ public:
     // exportMappingClicked: the mapping in effect now is the one written, whatever happens
     // while the dialog is open.
     void exportMappingClicked();
+
+    // Puts "Import Mapping..." (Ctrl+O) and "Export Mapping..." (Ctrl+Shift+S) at the end
+    // of `menu`.
+    void addMenuItems(QMenu* menu);
 
     // The dialog on screen, if any.
     QFileDialog* fileDialog() const { return dialog_; }

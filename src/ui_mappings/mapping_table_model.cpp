@@ -9,6 +9,42 @@
 
 namespace garvish {
 
+namespace {
+const QString kUriList = QStringLiteral("text/uri-list");
+
+// A drag's data whose mapping file is written only when a drop target asks for the files
+// (a file manager, at the drop): a drag that stays inside the list leaves no file behind.
+class MappingDragData final : public QMimeData {
+public:
+    using Write = std::function<std::optional<std::filesystem::path>()>;
+    explicit MappingDragData(Write write) : write_(std::move(write)) {}
+
+    QStringList formats() const override {
+        QStringList types = QMimeData::formats();
+        if (write_ && !types.contains(kUriList)) types << kUriList;
+        return types;
+    }
+    bool hasFormat(const QString& type) const override { return formats().contains(type); }
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType preferred) const override {
+        if (type != kUriList) return QMimeData::retrieveData(type, preferred);
+        if (!asked_ && write_) {
+            asked_ = true;
+            if (auto file = write_())
+                file_ = QUrl::fromLocalFile(QString::fromStdString(file->string()));
+        }
+        if (file_.isEmpty()) return {};
+        return QVariantList{QVariant(file_)};
+    }
+
+private:
+    Write write_;
+    mutable bool asked_ = false;
+    mutable QUrl file_;
+};
+}  // namespace
+
 class GXMappingTableModel::ListListener final : public GXMappingListListener {
 public:
     explicit ListListener(GXMappingTableModel* model) : model_(model) {}
@@ -168,14 +204,12 @@ QMimeData* GXMappingTableModel::mimeData(const QModelIndexList& indexes) const {
     // One mapping at a time.
     if (rows.size() != 1) return nullptr;
     const int row = *rows.begin();
-    auto data = std::make_unique<QMimeData>();
+    if (row == 0 && !actions_.writeDragFile) return nullptr;
+    MappingDragData::Write write;
+    if (actions_.writeDragFile) write = [w = actions_.writeDragFile, row] { return w(row); };
+    auto data = std::make_unique<MappingDragData>(std::move(write));
     // The first mapping leaves the list only as a file: it never moves.
     if (row != 0) data->setData(QString::fromLatin1(kMappingRowMimeType), QByteArray::number(row));
-    if (actions_.writeDragFile) {
-        if (auto file = actions_.writeDragFile(row))
-            data->setUrls({QUrl::fromLocalFile(QString::fromStdString(file->string()))});
-    }
-    if (data->formats().isEmpty()) return nullptr;
     ownDrag_ = data.get();
     return data.release();
 }
@@ -218,7 +252,9 @@ int GXMappingTableModel::dropRow(int row, const QModelIndex& parent) const {
 bool GXMappingTableModel::canDropMimeData(const QMimeData* data, Qt::DropAction action, int, int,
                                           const QModelIndex&) const {
     if (action != Qt::MoveAction && action != Qt::CopyAction) return false;
-    return ownDraggedRow(data) || !droppedMappingFiles(data).empty();
+    // The list's own drag is a move or nothing, never a file to import.
+    if (data && data == ownDrag_.data()) return ownDraggedRow(data).has_value();
+    return !droppedMappingFiles(data).empty();
 }
 
 bool GXMappingTableModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int,
@@ -231,6 +267,7 @@ bool GXMappingTableModel::dropMimeData(const QMimeData* data, Qt::DropAction act
         // Nothing for the view to remove afterwards: the list moved the row already.
         return false;
     }
+    if (data && data == ownDrag_.data()) return false;
     const auto files = droppedMappingFiles(data);
     if (files.empty()) return false;
     if (actions_.import) actions_.import(files, target);

@@ -4,11 +4,14 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTranslator>
 #include <QtTest>
 
 #include "controller_ui/controller_picture_view.h"
 #include "qt/qt_run_loop.h"
+#include "gui/small_screens.h"
+#include "qt/window_placement.h"
 #include "unit/driver/driver_test_rig.h"
 #include "unit/driver/recording_panel.h"
 
@@ -129,6 +132,115 @@ private slots:
         QVERIFY(!rig.find<QCheckBox>("invertLeftX")->isChecked());
         QVERIFY(rig.find<QCheckBox>("showMenuBarMenuButton")->isChecked());  // first start
         QCOMPARE(rig.panel.statusBar.aliveCount(), 1);
+    }
+
+    void checkBoxesFollowTheirStateHoweverTheyAreSwitched() {
+        WindowRig rig;
+        rig.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
+        QTRY_VERIFY(rig.find<QCheckBox>("showMenuBarMenuButton")->isChecked());  // refreshed
+        auto* login = rig.find<QCheckBox>("loginItemsButton");
+        // Assistive technologies switch a box through its toggle action, which clicks nothing.
+        QAccessibleActionInterface* actions =
+            QAccessible::queryAccessibleInterface(login)->actionInterface();
+        QVERIFY(actions);
+        actions->doAction(QAccessibleActionInterface::toggleAction());
+        QVERIFY(login->isChecked());
+        QVERIFY(rig.panel.loginItems.on);
+        QTest::mouseClick(login, Qt::LeftButton, {}, QPoint(4, login->height() / 2));
+        QVERIFY(!login->isChecked());
+        QVERIFY(!rig.panel.loginItems.on);
+        QCOMPARE(rig.panel.loginItems.toggles, 2);
+        // The front end's own refresh switches nothing.
+        rig.driver.frontEnd->updateButtonState();
+        QCOMPARE(rig.panel.loginItems.toggles, 2);
+
+        struct Box {
+            const char* name;
+            const char* key;
+        };
+        for (const Box& b : {Box{"invertLeftX", "invertLeftX"},
+                             Box{"showMenuBarMenuButton", "menuBarMenu"},
+                             Box{"hideDockIconButton", "hideDockIcon"}}) {
+            auto* box = rig.find<QCheckBox>(b.name);
+            const bool before = rig.driver.defaults.boolForKey(b.key);
+            box->toggle();
+            QCOMPARE(box->isChecked(), !before);
+            QVERIFY2(rig.driver.defaults.boolForKey(b.key) == !before, b.name);
+        }
+    }
+
+    void closingQuitsOnlyWhenNoWindowAndNoTrayItemIsLeft_data() {
+        QTest::addColumn<bool>("trayAvailable");
+        QTest::addColumn<bool>("otherWindow");
+        QTest::addColumn<bool>("quits");
+        QTest::newRow("a tray, nothing else open") << true << false << false;
+        QTest::newRow("no tray, the mapper's window open") << false << true << false;
+        QTest::newRow("no tray, nothing else open") << false << false << true;
+    }
+    void closingQuitsOnlyWhenNoWindowAndNoTrayItemIsLeft() {
+        QFETCH(bool, trayAvailable);
+        QFETCH(bool, otherWindow);
+        QFETCH(bool, quits);
+        WindowRig rig(trayAvailable);
+        // "Show in the tray" off: the controller has no item of its own.
+        rig.driver.frontEnd->toggleMenuBarMenu(0);
+        QVERIFY(!rig.driver.frontEnd->statusItem());
+        rig.window->show();
+        QWidget mapper;
+        if (otherWindow) mapper.show();
+        // An XEmbed tray item's own window is no window the user can come back through.
+        QWidget trayIcon(nullptr, Qt::Window | Qt::BypassWindowManagerHint);
+        trayIcon.show();
+        QCOMPARE(rig.window->closingQuits(), quits);
+    }
+
+    void theWindowFitsASmallScreenAtScaleOneAndTwo_data() {
+        guitest::addSmallScreens();
+    }
+    void theWindowFitsASmallScreenAtScaleOneAndTwo() {
+        QFETCH(QRect, available);
+        WindowRig rig;
+        const QSize frame(kFrameAllowanceWidth, kFrameAllowanceHeight);
+        // The form scrolls: the window can be as small as the screen, frame included.
+        const QSize least = rig.window->minimumSizeHint();
+        QVERIFY2(available.size().expandedTo(least + frame) == available.size(),
+                 qPrintable(QStringLiteral("%1x%2").arg(least.width()).arg(least.height())));
+        auto* area = rig.window->findChild<QScrollArea*>(QStringLiteral("scrollableContent"));
+        QVERIFY(area && area->widget()->findChild<QCheckBox*>("loginItemsButton"));
+        // And it opens whole on the screen.
+        const QRect placed = windowPlacement(area->widget()->sizeHint(), available);
+        QVERIFY(available.contains(QRect(placed.topLeft(), placed.size() + frame)));
+        QVERIFY(placed.size().expandedTo(least) == placed.size());
+        // Where the screen is large enough, at the size the form asks for.
+        const QRect roomy = windowPlacement(area->widget()->sizeHint(), QRect(0, 0, 1920, 1080));
+        QCOMPARE(roomy.size(), area->widget()->sizeHint());
+    }
+
+    void opensByItselfOnlyTheFirstTimeAControllerConnects_data() {
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("a window at the start") << true;
+        // Running in the tray only, it waits to be asked for.
+        QTest::newRow("tray only") << false;
+    }
+    void opensByItselfOnlyTheFirstTimeAControllerConnects() {
+        QFETCH(bool, opens);
+        WindowRig rig;
+        rig.window->setOpensOnFirstConnection(opens);
+        QVERIFY(!rig.window->isVisible());
+        rig.driver.frontEnd->notConnected();
+        QVERIFY(!rig.window->isVisible());
+        rig.driver.frontEnd->connected();
+        QTest::qWait(50);
+        QCOMPARE(rig.window->isVisible(), opens);
+        if (!opens) return;
+        QVERIFY(rig.driver.defaults.boolForKey(ControllerSettingsWindow::kOpenedOnConnectionKey));
+        // Only the first time.
+        rig.window->hide();
+        rig.driver.frontEnd->notConnected();
+        rig.driver.frontEnd->connected();
+        QTest::qWait(50);
+        QVERIFY(!rig.window->isVisible());
     }
 
     void setButtonStoresTheTypedIdentifiersAndRelaunches() {

@@ -24,11 +24,13 @@ done
 "$bin" "$tmp/Racing.garvish" "$tmp/Flying.garvish" >"$tmp/out" 2>"$tmp/err" &
 pid=$!
 sleep 3
-if xdotool search --onlyvisible --name '^Garvish$' >/dev/null 2>&1 &&
-   ! xdotool search --onlyvisible --name '^XBox One Controller' >/dev/null 2>&1; then
-    echo "the device rules are not installed here: garvish shows its alert (skipped)"
-    exit 77
-fi
+# The rules alert is a dialog; the mapper's window of the same title is not.
+for w in $(xdotool search --onlyvisible --name '^Garvish$' 2>/dev/null); do
+    if xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q DIALOG; then
+        echo "the device rules are not installed here: garvish shows its alert (skipped)"
+        exit 77
+    fi
+done
 /usr/bin/python3 "$probe" "(default)" Racing Flying
 status=$?
 kill -TERM $pid

@@ -17,8 +17,19 @@ wait_for() {  # wait_for TENTHS COMMAND...: until the command succeeds
     return 1
 }
 has_window() { xdotool search --onlyvisible --name '^Garvish$' >/dev/null 2>&1; }
-has_alert() { xdotool search --onlyvisible --name '^Garvish$' >/dev/null 2>&1 &&
-              ! xdotool search --onlyvisible --name '^XBox One Controller' >/dev/null 2>&1; }
+# The rules alert comes alone, before the mapper's window of the same title (an error
+# sheet on that window is a dialog too, but comes with it).
+has_alert() {
+    alert=1
+    for w in $(xdotool search --onlyvisible --name '^Garvish$' 2>/dev/null); do
+        type=$(xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null)
+        case $type in
+            *DIALOG*) alert=0 ;;
+            *NORMAL*) return 1 ;;
+        esac
+    done
+    return $alert
+}
 saved() { grep -q "\"name\":\"$1\"" "$XDG_CONFIG_HOME/garvish/defaults.json" 2>/dev/null; }
 mapping() { printf '{"name": "%s", "entries": {"1118:721:1~Button 1": {"type": "key press", "key": %s}}}\n' "$1" "$2" >"$3"; }
 

@@ -1,8 +1,9 @@
 #!/bin/sh
-# garvish on a real X server with a window manager: its window appears, a second start
-# hands over (status 0) and brings the window back, one process stays, and SIGTERM ends
-# it cleanly. Status 77 (skipped) where the device rules are not installed, since garvish
-# then shows its rules alert instead of the window.
+# garvish on a real X server with a window manager and a tray: the first start opens one
+# window, the mapper's, whole on the screen; a second start hands over (status 0) and
+# brings the window back; one process stays; closing the window under the XEmbed tray
+# leaves the application in the tray; SIGTERM ends it cleanly. Status 77 (skipped) where
+# the device rules are not installed, since garvish then shows its rules alert instead.
 set -u
 bin=$1
 tmp=$(mktemp -d)
@@ -11,34 +12,58 @@ mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 pid=
 trap '[ -n "$pid" ] && kill -9 $pid 2>/dev/null; rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; cat "$tmp/err" 2>/dev/null; exit 1; }
-window_id() { xdotool search --onlyvisible --name '^XBox One Controller' 2>/dev/null | head -n1; }
+visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
+# The mapper's window, not the tray items' small windows of the same name.
+window_id() {
+    for w in $(xdotool search --onlyvisible --name '^Garvish$' 2>/dev/null); do
+        [ "$(xwininfo -id "$w" | awk '/Width:/ {print $NF}')" -gt 100 ] && echo "$w" && return
+    done
+}
 wait_for() {  # wait_for TENTHS COMMAND...: until the command succeeds
     n=$1; shift
     while [ "$n" -gt 0 ]; do "$@" && return 0; sleep 0.1; n=$((n - 1)); done
     return 1
 }
 has_window() { [ -n "$(window_id)" ]; }
-has_alert() { xdotool search --onlyvisible --name '^Garvish$' >/dev/null 2>&1; }
+is_dialog() { xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q DIALOG; }
+settings() { cat "$XDG_CONFIG_HOME/garvish/defaults.json" 2>/dev/null; }
 
 QT_QPA_PLATFORM=xcb "$bin" >"$tmp/out" 2>"$tmp/err" &
 pid=$!
-wait_for 200 sh -c 'xdotool search --onlyvisible --name "^XBox One Controller" >/dev/null 2>&1 ||
-                    xdotool search --onlyvisible --name "^Garvish$" >/dev/null 2>&1' ||
-    fail "no window within 20 s"
-if ! has_window && has_alert; then
-    echo "the device rules are not installed here: garvish shows its alert (skipped)"
+wait_for 200 has_window || fail "no window within 20 s"
+win=$(window_id)
+if is_dialog "$win"; then
+    echo "the device rules are not installed here: garvish shows its rules alert (skipped)"
     exit 77
 fi
-win=$(window_id)
+# One window: the controller's settings wait until asked for (or a controller connects).
+sleep 1
+[ -z "$(visible '^XBox One Controller')" ] || fail "the settings window opened at the start too"
+# Whole on the screen, its frame included.
+eval "$(xdotool getdisplaygeometry --shell | sed 's/^/SCREEN_/')"
+eval "$(xwininfo -id "$win" | awk '/Absolute upper-left X/ {print "X=" $NF}
+    /Absolute upper-left Y/ {print "Y=" $NF} /Width:/ {print "W=" $NF} /Height:/ {print "H=" $NF}')"
+[ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + W)) -le "$SCREEN_WIDTH" ] &&
+    [ $((Y + H)) -le "$SCREEN_HEIGHT" ] ||
+    fail "the window at ${X},${Y} ${W}x${H} is not whole on the ${SCREEN_WIDTH}x${SCREEN_HEIGHT} screen"
 
 # A second start: hands over and exits 0; the window comes back from minimized.
 xdotool windowminimize "$win"
-wait_for 50 sh -c "! xdotool search --onlyvisible --name '^XBox One Controller' | grep -q ." ||
+wait_for 50 sh -c "! xdotool search --onlyvisible --name '^Garvish\$' | grep -qx '$win'" ||
     fail "the window did not minimize"
 QT_QPA_PLATFORM=xcb "$bin" >"$tmp/out2" 2>"$tmp/err2"
 [ $? -eq 0 ] || fail "the second start exited with $?"
 wait_for 50 has_window || fail "the second start did not bring the window back"
 kill -0 $pid 2>/dev/null || fail "the first garvish ended"
+
+# Closing the window with the tray's own small windows about: the mapper lives in the tray.
+if command -v trayer >/dev/null 2>&1; then
+    # The window manager's close (Alt+F4 in openbox), as a user closes a window.
+    xdotool windowactivate --sync "$(window_id)" key --clearmodifiers alt+F4
+    in_tray() { settings | grep -q '"hidden in status item": *true'; }
+    wait_for 50 in_tray || fail "closing the window did not leave the mapper in the tray: $(settings)"
+    kill -0 $pid 2>/dev/null || fail "closing the window ended garvish"
+fi
 
 kill -TERM $pid
 wait $pid

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSet>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -19,8 +20,11 @@
 #include <QTreeView>
 
 #include "gui/mapper_window_rig.h"
+#include "gui/small_screens.h"
+#include "mapping/mapping.h"
 #include "mapping/output_key_press.h"
 #include "platform/fake/fake_pointer_overlay.h"
+#include "qt/window_placement.h"
 #include "ui/device_tree_model.h"
 #include "ui/device_view_controller.h"
 #include "ui/key_input_field.h"
@@ -73,20 +77,24 @@ private slots:
     void launchShowsTheWindowUnlessALoginStartKeepsItInTheTray_data() {
         QTest::addColumn<bool>("hiddenInStatusItem");
         QTest::addColumn<bool>("atLogin");
+        QTest::addColumn<bool>("trayOnly");
         QTest::addColumn<bool>("windowShown");
-        QTest::newRow("first start") << false << false << true;
-        QTest::newRow("hidden, started by hand") << true << false << true;
-        QTest::newRow("shown, started at login") << false << true << true;
-        QTest::newRow("hidden, started at login") << true << true << false;
+        QTest::newRow("first start") << false << false << false << true;
+        QTest::newRow("hidden, started by hand") << true << false << false << true;
+        QTest::newRow("shown, started at login") << false << true << false << true;
+        QTest::newRow("hidden, started at login") << true << true << false << false;
+        QTest::newRow("tray only, started by hand") << false << false << true << false;
+        QTest::newRow("tray only, started at login") << false << true << true << false;
     }
     void launchShowsTheWindowUnlessALoginStartKeepsItInTheTray() {
         QFETCH(bool, hiddenInStatusItem);
         QFETCH(bool, atLogin);
+        QFETCH(bool, trayOnly);
         QFETCH(bool, windowShown);
         auto settings = std::make_shared<MemoryUserDefaults>();
         (void)settings->setObjectForKey(kHiddenInStatusItemDefaultsKey, hiddenInStatusItem);
         Mapper m(settings);
-        m.launch(atLogin);
+        m.launch(atLogin, trayOnly);
         QCOMPARE(m.window().isVisible(), windowShown);
         QCOMPARE(m.controller->presentation().state(),
                  windowShown ? ApplicationPresentation::State::Foreground
@@ -121,6 +129,36 @@ private slots:
         m.controller->statusItemMenu()->actions().first()->trigger();
         QVERIFY(m.window().isVisible());
         QCOMPARE(m.controller->presentation().state(), ApplicationPresentation::State::Foreground);
+    }
+
+    void anXEmbedTrayItemsWindowNeitherKeepsTheWindowOpenNorIsHidden() {
+        // An XEmbed tray embeds a small window of ours per tray item, one the window
+        // manager never manages.
+        QWidget trayIcon(nullptr, Qt::Window | Qt::FramelessWindowHint |
+                                      Qt::BypassWindowManagerHint);
+        trayIcon.show();
+        Mapper m;
+        m.launch();
+        m.window().close();
+        m.rig.loop.advance(1ms);
+        QCOMPARE(m.controller->presentation().state(), ApplicationPresentation::State::Element);
+        QVERIFY(m.rig.defaults->boolForKey(kHiddenInStatusItemDefaultsKey));
+        QVERIFY(trayIcon.isVisible());
+
+        // A login start that stays in the tray leaves the tray's windows as they are.
+        Mapper atLogin(m.rig.defaults);
+        atLogin.launch(true);
+        QVERIFY(!atLogin.window().isVisible());
+        QVERIFY(trayIcon.isVisible());
+
+        // A window the user sees does keep the application in front.
+        m.controller->reopen();
+        QWidget settings;
+        settings.show();
+        m.window().close();
+        m.rig.loop.advance(1ms);
+        QCOMPARE(m.controller->presentation().state(),
+                 ApplicationPresentation::State::Foreground);
     }
 
     void aMappingSwitchBlinksTheTrayItemTwiceOnlyWhileHidden() {
@@ -191,6 +229,31 @@ private slots:
         QCOMPARE(m.controller->errors().waitingCount(), 0u);
     }
 
+    void anErrorSheetGivesTheReasonInWordsNotTheDomainAndCode_data() {
+        QTest::addColumn<QString>("domain");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("explained");
+        QTest::newRow("invalid mapping file")
+            << QString::fromLatin1(kGarvishErrorDomain) << kInvalidMappingFileCode << true;
+        QTest::newRow("system error") << QString::fromLatin1(kPosixErrorDomain) << 2 << false;
+    }
+    void anErrorSheetGivesTheReasonInWordsNotTheDomainAndCode() {
+        QFETCH(QString, domain);
+        QFETCH(int, code);
+        QFETCH(bool, explained);
+        Mapper m;
+        m.launch();
+        m.controller->presentErrorSheet(
+            Error::errorWithDomainCodeDescription(domain.toStdString(), code, "it failed"));
+        QMessageBox* box = m.errorSheet();
+        QVERIFY(box);
+        QCOMPARE(box->text(), QStringLiteral("it failed"));
+        QVERIFY(!box->informativeText().contains(domain));
+        QVERIFY(!box->informativeText().contains(QString::number(code)));
+        QCOMPARE(box->informativeText().contains(QStringLiteral("JSON")), explained);
+        box->accept();
+    }
+
     void anErrorWaitsWhileAFileDialogIsAttached() {
         Mapper m;
         m.launch();
@@ -210,6 +273,53 @@ private slots:
         QVERIFY(m.errorSheet());
         QCOMPARE(m.errorSheet()->text(), QStringLiteral("first"));
         delete dialog;
+    }
+
+    void theWindowFitsASmallScreenAtScaleOneAndTwo_data() {
+        guitest::addSmallScreens();
+    }
+    void theWindowFitsASmallScreenAtScaleOneAndTwo() {
+        QFETCH(QRect, available);
+        Mapper m;
+        m.launch();
+        const QSize frame(kFrameAllowanceWidth, kFrameAllowanceHeight);
+        // Its content scrolls: the window, "Simulate events" and all, can be that small.
+        const QSize least = m.window().minimumSizeHint();
+        QVERIFY2(available.size().expandedTo(least + frame) == available.size(),
+                 qPrintable(QStringLiteral("%1x%2").arg(least.width()).arg(least.height())));
+        auto* area = qobject_cast<QScrollArea*>(m.window().centralWidget());
+        QVERIFY(area && area->widget()->isAncestorOf(m.window().simulatingEventsButton()));
+        const QRect placed = windowPlacement(QSize(760, 460), available);
+        QVERIFY(available.contains(QRect(placed.topLeft(), placed.size() + frame)));
+    }
+
+    void theControllerSettingsOpenFromTheViewMenuAndTheTrayItem() {
+        Mapper m;
+        m.launch();
+        QAction* trayItem = nullptr;
+        for (QAction* item : m.controller->statusItemMenu()->actions())
+            if (item->text() == QStringLiteral("Controller Settings...")) trayItem = item;
+        QVERIFY(trayItem);
+        QVERIFY(!trayItem->isEnabled());  // until the application says how
+        int opened = 0;
+        m.controller->setControllerSettingsOpener([&opened] { ++opened; });
+        QVERIFY(trayItem->isEnabled());
+        m.window().controllerSettingsAction()->trigger();
+        trayItem->trigger();
+        QCOMPARE(opened, 2);
+    }
+
+    void aboutNamesTheVersionAndTheLicence() {
+        Mapper m;
+        m.launch();
+        m.window().aboutAction()->trigger();
+        auto* box = m.window().findChild<QMessageBox*>(QStringLiteral("aboutBox"));
+        QVERIFY(box);
+        QVERIFY(box->isVisible());
+        QVERIFY(box->text().contains(QStringLiteral("GNU General Public License")));
+        QVERIFY(box->text().contains(QStringLiteral("version 3")));
+        QVERIFY(box->text().contains(QStringLiteral("any later version")));
+        box->accept();
     }
 
     void thePointerMarkerItemSwitchesTheMarker() {

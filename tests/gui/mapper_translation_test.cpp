@@ -3,8 +3,13 @@
 // without translations the logic's keys still read as English.
 #include <QAbstractButton>
 #include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
 #include <QTest>
 #include <QToolButton>
+
+#include "gui/mappings_rig.h"
+#include "ui_mappings/gx_mapping_menu_controller.h"
 
 #include "foundation/notification_center.h"
 #include "ui/key_input_field.h"
@@ -49,6 +54,48 @@ private slots:
                  QStringLiteral("no such text"));
     }
 
+    void theMappingListItsMenusAndQtsOwnDialogsSpeakGerman() {
+        test::MappingsRig rig({"One"});
+        struct Text {
+            const char* what;
+            QString shown;
+            QString german;
+        };
+        GXMappingsViewController& view = *rig.view;
+        QMenu menu;
+        MappingFileDialogs dialogs(&rig.window, *rig.import, [] { return nullptr; });
+        dialogs.addMenuItems(&menu);
+        for (int i = 0; i < 16; ++i) rig.list.addMapping(std::make_shared<GXMapping>("More"));
+        QMenu mappings;
+        GXMappingMenuController section(&mappings, rig.center);
+        section.mappingsListDidChange(rig.list.mappings(), rig.list.currentMapping());
+        QMessageBox box(QMessageBox::Warning, QString(), QString(), QMessageBox::Cancel);
+        const Text texts[] = {
+            {"add button", view.addMapping()->accessibleName(),
+             QString::fromUtf8("Zuordnung hinzufügen")},
+            {"add tooltip", view.addMapping()->toolTip(),
+             QString::fromUtf8("Eine neue, leere Zuordnung hinzufügen")},
+            {"move up", view.moveUp()->accessibleName(), QStringLiteral("Zuordnung nach oben")},
+            {"list", view.mappingList()->accessibleName(),
+             QStringLiteral("Liste der Zuordnungen")},
+            {"import item", menu.actions().value(0)->text(),
+             QStringLiteral("Zuordnung &importieren...")},
+            {"export item", menu.actions().value(1)->text(),
+             QStringLiteral("Zuordnung &exportieren...")},
+            {"overflow item", mappings.actions().value(15)->text(),
+             QStringLiteral("3 weitere Zuordnungen...")},
+            {"a new mapping", QString::fromStdString(GXMapping().name()),
+             QStringLiteral("Unbenannt")},
+            {"import error", QString::fromStdString(localizedFormat(
+                                 "The mapping file \"%@\" cannot be imported:", "a.json")),
+             QString::fromUtf8("Die Zuordnungsdatei \u201Ea.json\u201C kann nicht importiert "
+                               "werden:")},
+            {"Qt's own buttons", box.button(QMessageBox::Cancel)->text().remove(QLatin1Char('&')),
+             QStringLiteral("Abbrechen")},
+        };
+        for (const Text& t : texts) QVERIFY2(t.shown == t.german, t.what);
+    }
+
     void theLogicsKeysHaveEnglishTextsUnderALanguageWithoutTranslations() {
         QCOMPARE(QString::fromStdString(localizedString("import and merge")),
                  QStringLiteral("Zusammenführen"));
@@ -61,6 +108,13 @@ private slots:
                                    "the imported mapping as a new one?"));
         // Plain English texts have no entry and stand as they are.
         QCOMPARE(editorRadioText(), QStringLiteral("&Nothing"));
+        // The menus' own keys read as English.
+        test::MappingsRig rig;
+        for (int i = 0; i < 17; ++i) rig.list.addMapping(std::make_shared<GXMapping>("More"));
+        QMenu mappings;
+        GXMappingMenuController section(&mappings, rig.center);
+        section.mappingsListDidChange(rig.list.mappings(), rig.list.currentMapping());
+        QCOMPARE(mappings.actions().value(15)->text(), QStringLiteral("3 More Mappings..."));
     }
 
 private:

@@ -33,9 +33,9 @@ struct Mapper {
         // Sheets left open go with the window.
         controller.reset();
     }
-    void launch(bool atLogin = false) {
+    void launch(bool atLogin = false, bool trayOnly = false) {
         controller->applicationWillFinishLaunching();
-        controller->applicationDidFinishLaunching(atLogin);
+        controller->applicationDidFinishLaunching(atLogin, trayOnly);
         rig.loop.runPending();
     }
     GXMainWindow& window() { return controller->window(); }

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Drives garvish's mapping list from outside through AT-SPI, as a screen reader would:
-finds the mapping button by its name and role, presses it, and reads the list's rows and
-buttons and the Mappings menu's items. Exits 0 when everything is there."""
+finds the mapping button by its name and role, which names the mapping in effect, presses
+it, finds the list among the application's windows, and reads the list's rows and buttons
+and the Mappings menu's items. Exits 0 when everything is there."""
 import sys
 import time
 
@@ -30,10 +31,11 @@ def nodes(root):
             pass
 
 
-def find(root, role, name):
+def find(root, role, name, prefix=False):
     for node in nodes(root):
         try:
-            if node.getRoleName() == role and node.name == name:
+            if node.getRoleName() == role and (
+                    node.name.startswith(name) if prefix else node.name == name):
                 return node
         except Exception:
             pass
@@ -58,41 +60,30 @@ app = wait_for(lambda: find_app("garvish"))
 if app is None:
     fail("garvish is not on the accessibility bus")
 
-button = wait_for(lambda: find(app, "push button", "Mapping in effect"))
+button = wait_for(lambda: find(app, "push button", "Mapping in effect: ", prefix=True))
 if button is None:
-    fail("no push button 'Mapping in effect'")
+    fail("no push button 'Mapping in effect: ...'")
+if EXPECTED_ROWS and button.name != "Mapping in effect: " + EXPECTED_ROWS[-1]:
+    fail("the mapping button reads %r, not the mapping in effect %r"
+         % (button.name, EXPECTED_ROWS[-1]))
 action = button.queryAction()
 names = [action.getName(i) for i in range(action.nActions)]
 if "Press" not in names:
     fail("the mapping button cannot be pressed: %r" % names)
-# A popup is not among the application's windows on the bus: assistive technology meets
-# it through the focus that moves into its table, as a screen reader does.
-focused = []
+action.doAction(names.index("Press"))
 
 
-def on_focus(event):
-    try:
-        source = event.source
-        if source.getRoleName() in ("table", "table cell"):
-            focused.append(source)
-            pyatspi.Registry.stop()
-    except Exception:
-        pass
+def list_window():
+    # One of the application's own windows, as a screen reader lists them.
+    for window in app:
+        if window is not None and window.name == "Mappings":
+            return find(window, "table", "Mapping list")
+    return None
 
 
-pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
-GLib = __import__("gi.repository.GLib", fromlist=["GLib"])
-GLib.timeout_add(200, lambda: action.doAction(names.index("Press")) and False)
-GLib.timeout_add(10000, lambda: pyatspi.Registry.stop() or False)
-pyatspi.Registry.start()
-table = None
-for node in focused:
-    while node is not None and node.getRoleName() != "table":
-        node = node.parent
-    if node is not None and node.name == "Mapping list":
-        table = node
+table = wait_for(list_window)
 if table is None:
-    fail("pressing the mapping button moves the focus to no table 'Mapping list'")
+    fail("pressing the mapping button opens no window 'Mappings' with a table 'Mapping list'")
 cells = table.queryTable()
 rows = [cells.getAccessibleAt(row, 0).name for row in range(cells.nRows)]
 if rows != EXPECTED_ROWS:

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QAccessible>
+#include <QDropEvent>
 #include <QFrame>
 #include <QLineEdit>
 #include <QMimeData>
@@ -169,6 +170,41 @@ private slots:
         QCOMPARE(rig.defaults->integerForKey(kSelectedDefaultsKey, -1), expected);
     }
 
+    void aDropOnTheListKeepsTheMappingInEffect_data() {
+        QTest::addColumn<int>("at");        // the row whose top edge the drop is on
+        QTest::addColumn<int>("expected");  // where the dragged mapping ends up
+        QTest::newRow("above the first row") << 0 << 1;
+        QTest::newRow("between rows 2 and 3") << 3 << 3;
+        QTest::newRow("between rows 1 and 2") << 2 << 2;
+    }
+    void aDropOnTheListKeepsTheMappingInEffect() {
+        QFETCH(int, at);
+        QFETCH(int, expected);
+        MappingsRig rig(kFive);
+        rig.window.show();
+        rig.view->mappingTriggerClicked();
+        MappingTableView* table = rig.view->mappingList();
+        QVERIFY(QTest::qWaitForWindowExposed(table));
+        table->selectRow(4);
+        QCOMPARE(rig.current(), std::string("Four"));
+        auto* model = rig.view->model();
+        std::unique_ptr<QMimeData> data(model->mimeData({model->index(4, 0)}));
+        const QPoint pos(20, table->rowViewportPosition(at) + 1);
+        const Qt::DropActions actions = Qt::MoveAction | Qt::CopyAction;
+        QDragEnterEvent enter(pos, actions, data.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(table->viewport(), &enter);
+        QDragMoveEvent move(pos, actions, data.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(table->viewport(), &move);
+        QVERIFY(move.isAccepted());
+        QDropEvent drop(pos, actions, data.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(table->viewport(), &drop);
+        QCOMPARE(rig.names()[std::size_t(expected)], std::string("Four"));
+        QCOMPARE(rig.current(), std::string("Four"));
+        QCOMPARE(rig.trigger->text(), QStringLiteral("Four"));
+        QCOMPARE(rig.view->selectedRow(), expected);
+        QCOMPARE(rig.defaults->integerForKey(kSelectedDefaultsKey, -1), expected);
+    }
+
     void theFirstRowLeavesOnlyAsAFileAndSeveralRowsNotAtAll() {
         MappingsRig rig(kFive);
         auto* model = rig.view->model();
@@ -264,8 +300,41 @@ private slots:
         std::unique_ptr<QMimeData> data(
             rig.view->model()->mimeData({rig.view->model()->index(2, 0)}));
         QVERIFY(data);
-        QVERIFY(!data->hasUrls());
+        QVERIFY(data->urls().isEmpty());
         QCOMPARE(rig.errors.size(), std::size_t(1));
+    }
+
+    void aDragWritesItsFileOnlyWhenADropTargetAsksAndExitRemovesIt() {
+        TempDir drags;
+        auto filesWritten = [&] {
+            return std::distance(fs::directory_iterator(drags.path()), fs::directory_iterator());
+        };
+        {
+            MappingsRig rig(kFive);
+            rig.view->setDragFolder(drags.path());
+            auto* model = rig.view->model();
+            // A drag that ends inside the list: moved, and nothing written.
+            std::unique_ptr<QMimeData> moved(model->mimeData({model->index(3, 0)}));
+            QVERIFY(moved && moved->hasUrls());
+            QVERIFY(model->canDropMimeData(moved.get(), Qt::MoveAction, 1, 0, {}));
+            model->dropMimeData(moved.get(), Qt::MoveAction, 1, 0, {});
+            QCOMPARE(rig.names()[1], std::string("Three"));
+            // The first mapping dropped on its own list: no move, no import, no file.
+            std::unique_ptr<QMimeData> first(model->mimeData({model->index(0, 0)}));
+            QVERIFY(first);
+            QVERIFY(!model->canDropMimeData(first.get(), Qt::CopyAction, 2, 0, {}));
+            QVERIFY(!model->dropMimeData(first.get(), Qt::CopyAction, 2, 0, {}));
+            QCOMPARE(rig.names().size(), std::size_t(5));
+            QCOMPARE(filesWritten(), 0);
+            // A file manager asks for the files at the drop: one file, written once.
+            std::unique_ptr<QMimeData> out(model->mimeData({model->index(2, 0)}));
+            QCOMPARE(out->urls().size(), 1);
+            QCOMPARE(out->data(QStringLiteral("text/uri-list")).trimmed(),
+                     out->urls().first().toEncoded());
+            QCOMPARE(filesWritten(), 1);
+        }
+        // Quitting (and the stop signals, which quit) empties the folder.
+        QCOMPARE(filesWritten(), 0);
     }
 
     void dropOfOneAndOfSeveralFilesImportsThemAtTheDropRow() {
@@ -362,13 +431,43 @@ private slots:
         QTest::mouseClick(rig.trigger, Qt::LeftButton);
         QFrame* popup = rig.view->mappingListPopover();
         QVERIFY(popup->isVisible());
-        QVERIFY(popup->windowFlags() & Qt::Popup);
         QVERIFY(rig.trigger->isDown());
         // At the trigger's lower left corner (give or take the window system's frame).
         const QPoint corner = rig.trigger->mapToGlobal(QPoint(0, rig.trigger->height()));
         QVERIFY((popup->pos() - corner).manhattanLength() <= 6);
-        popup->hide();
+        // Among the application's windows that assistive technologies see, as no popup is.
+        QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+        bool exported = false;
+        for (int i = 0; i < application->childCount(); ++i)
+            exported = exported || application->child(i)->object() == popup;
+        QVERIFY(exported);
+        // Escape closes it, and so does the trigger, which opens it again.
+        QTest::keyClick(rig.view->mappingList(), Qt::Key_Escape);
+        QVERIFY(!popup->isVisible());
         QVERIFY(!rig.trigger->isDown());
+        QTest::mouseClick(rig.trigger, Qt::LeftButton);
+        QVERIFY(popup->isVisible());
+        QTest::mouseClick(rig.trigger, Qt::LeftButton);
+        QVERIFY(!popup->isVisible());
+        // Another window in front closes it.
+        QTest::mouseClick(rig.trigger, Qt::LeftButton);
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QCoreApplication::sendEvent(popup, &deactivate);
+        QVERIFY(!popup->isVisible());
+    }
+
+    void theMappingButtonNamesTheMappingInEffectToAssistiveTechnologies() {
+        MappingsRig rig(kFive);
+        auto name = [&] {
+            return QAccessible::queryAccessibleInterface(rig.trigger)->text(QAccessible::Name);
+        };
+        QVERIFY(name().contains(QStringLiteral("(default)")));
+        rig.view->mappingList()->selectRow(3);
+        QCOMPARE(rig.current(), std::string("Three"));
+        QVERIFY(name().contains(QStringLiteral("Three")));
+        QVERIFY(!name().contains(QStringLiteral("(default)")));
+        rig.list.renameMappingTo(rig.list.mappings()[3], "Racing");
+        QVERIFY(name().contains(QStringLiteral("Racing")));
     }
 
     void everyControlAndRowHasAnAccessibleNameAndTheKeyboardReachesThem() {

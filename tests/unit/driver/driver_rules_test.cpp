@@ -231,6 +231,34 @@ TEST(DriverPermissions, FailedCheckShowsTheAlertAndQuitsOrRepairs) {
     }
 }
 
+TEST(DriverPermissions, AProgramRunFromItsBuildRepairsWithTheBuildsInstaller) {
+    const std::string build = "/home/u/garvish/build/app/garvish";
+    const std::string buildInstaller = "/home/u/garvish/build/tools/garvish-install-rules-build";
+    const std::string installed = "/usr/libexec/garvish/garvish-install-rules";
+    const struct {
+        const char* name;
+        std::string running;
+        std::string expected;
+    } cases[] = {
+        {"from the build", build, buildInstaller},
+        {"installed", "/usr/bin/garvish", installed},
+        {"a copy elsewhere", "/opt/garvish/bin/garvish", installed},
+        {"unknown", "", installed},
+    };
+    for (const auto& c : cases) {
+        const std::string chosen =
+            DriverPermissions::installerFor(c.running, build, buildInstaller, installed);
+        EXPECT_EQ(chosen, c.expected) << c.name;
+        // The alert names the command a user can run by hand.
+        EXPECT_NE(DriverPermissions::failedCheckAlert(chosen).informativeText.find("sudo " +
+                                                                                   c.expected),
+                  std::string::npos)
+            << c.name;
+    }
+    // A build without its own installer falls back to the installed one.
+    EXPECT_EQ(DriverPermissions::installerFor(build, build, "", installed), installed);
+}
+
 TEST(DriverPermissions, HeadlessLineNamesTheProblemsAndTheFix) {
     const std::string line = DriverPermissions::headlessLogLine(
         {{"a is not owned by root", "b is not installed in /etc/udev/rules.d"}},

@@ -143,14 +143,18 @@ TEST_F(ApplicationPresentationTest, LaunchHalvesAndTheLoginLaunch) {
     const struct {
         std::optional<bool> hidden;  // the stored default; none: never set
         bool atLogin;
+        bool trayOnly;
         Calls calls;
         ApplicationPresentation::State state;
     } cases[] = {
-        {std::nullopt, false, {"show"}, ApplicationPresentation::State::Foreground},
-        {std::nullopt, true, {"show"}, ApplicationPresentation::State::Foreground},
-        {false, true, {"show"}, ApplicationPresentation::State::Foreground},
-        {true, false, {"show"}, ApplicationPresentation::State::Foreground},
-        {true, true, {"element"}, ApplicationPresentation::State::Element},
+        {std::nullopt, false, false, {"show"}, ApplicationPresentation::State::Foreground},
+        {std::nullopt, true, false, {"show"}, ApplicationPresentation::State::Foreground},
+        {false, true, false, {"show"}, ApplicationPresentation::State::Foreground},
+        {true, false, false, {"show"}, ApplicationPresentation::State::Foreground},
+        {true, true, false, {"element"}, ApplicationPresentation::State::Element},
+        // Running in the tray only keeps every start there, by hand or at login.
+        {std::nullopt, false, true, {"element"}, ApplicationPresentation::State::Element},
+        {false, true, true, {"element"}, ApplicationPresentation::State::Element},
     };
     for (const auto& c : cases) {
         defaults = std::make_shared<MemoryUserDefaults>();
@@ -158,7 +162,7 @@ TEST_F(ApplicationPresentationTest, LaunchHalvesAndTheLoginLaunch) {
         if (c.hidden) defaults->setObjectForKey(kHiddenInStatusItemDefaultsKey, *c.hidden);
         ApplicationPresentation presentation(app, loop, defaults);
         EXPECT_EQ(presentation.state(), ApplicationPresentation::State::Launching);
-        presentation.applicationDidFinishLaunching(c.atLogin);
+        presentation.applicationDidFinishLaunching(c.atLogin, c.trayOnly);
         EXPECT_EQ(app->calls, c.calls);
         EXPECT_EQ(presentation.state(), c.state);
         if (c.state == ApplicationPresentation::State::Element) {

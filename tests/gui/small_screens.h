@@ -1,0 +1,16 @@
+#pragma once
+
+// The small screens every window must fit: 1024x600 with a panel of 30 pixels, in the
+// logical pixels of scale 1 and 2, as the column "available" of a QtTest data table.
+#include <QRect>
+#include <QTest>
+
+namespace garvish::guitest {
+
+inline void addSmallScreens() {
+    QTest::addColumn<QRect>("available");
+    QTest::newRow("scale 1") << QRect(0, 30, 1024, 570);
+    QTest::newRow("scale 2") << QRect(0, 15, 512, 285);
+}
+
+}  // namespace garvish::guitest
