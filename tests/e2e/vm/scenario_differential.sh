@@ -10,19 +10,17 @@
 DIFF_PACE=200
 
 # The step names, one per read, and the reads themselves: the bytes after the input
-# report's header, or with "packet" a whole packet that goes as it stands.
+# report's header, or with "packet" a whole packet that goes as it stands; each followed
+# by a report at rest (which leaves the guide button alone, and keeps its press and
+# release longer apart than SDL's shortest guide press).
 differential_reports() {
     grep -v '^#' /e2e/differential-steps.txt | while read -r name _ bytes; do
         [ -n "$name" ] || continue
         case $bytes in
-        packet\ *)
-            echo "$name ${bytes#packet }"
-            ;;
-        *)
-            echo "$name 20 00 00 0e $bytes"
-            echo "$name/rest 20 00 00 0e 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
-            ;;
+        packet\ *) echo "$name ${bytes#packet }" ;;
+        *) echo "$name 20 00 00 0e $bytes" ;;
         esac
+        echo "$name/rest 20 00 00 0e 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
     done
 }
 

@@ -1,7 +1,8 @@
 # Mapper: with event simulation on and a mapping that binds the virtual pad's button 1 (the
 # one that carries A) to the key code of A and the upper half of the left stick (the low
 # half of its y axis: up is the axis minimum) to an upward mouse move, an evdev reader of the uinput devices sees KEY_A pressed and
-# released and pointer motion. The mapper reads the pad through hidraw, not evdev.
+# released and pointer motion. The mapper reads the pad through hidraw, not evdev. A held
+# while the pad is unplugged: the virtual pad goes away and KEY_A is released.
 scenario_mapper() {
     d=$1
     if ! garvish --help 2>&1 | grep -q -- --headless; then
@@ -74,6 +75,19 @@ JSON
     fi
     echo "$fds" | grep -q "$hidraw\$" || fail "the mapper does not hold $hidraw open"
     ! echo "$fds" | grep -q "/dev/input/event" || fail "the mapper reads an evdev node"
+
+    # Unplugging the pad while A is held: the virtual pad goes away, and the mapper
+    # releases the key it holds for A.
+    evtest_start "$(event_node "Garvish Virtual Keyboard and Mouse")" "$d/unplug-keys.txt"
+    pad "read 20 00 06 0e 10 00 00 00 00 00 00 00 00 00 00 00 00 00"  # A pressed
+    wait_until 10 grep -q "code 30 (KEY_A), value 1" "$d/unplug-keys.txt" ||
+        fail "no KEY_A press before the pad was unplugged"
+    pad detach
+    wait_until 10 grep -q "code 30 (KEY_A), value 0" "$d/unplug-keys.txt" ||
+        fail "KEY_A stays down after the pad was unplugged"
+    evtest_stop
+    ! event_node "XBox One Controller" > /dev/null ||
+        fail "the virtual gamepad is still there after the pad was unplugged"
 }
 
 # hidraw_node NAME: the /dev/hidrawN of the HID device called NAME.
