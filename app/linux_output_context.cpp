@@ -10,7 +10,7 @@ namespace garvish {
 std::shared_ptr<OutputContext> makeLinuxOutputContext(const Clock& clock) {
     auto screen = std::make_shared<X11PointerScreen>();
     std::shared_ptr<EventPoster> events;
-    auto poster = UinputEventPoster::create(screen);
+    auto poster = UinputEventPoster::create();
     if (!poster) {
         logError(poster.error().localizedDescription);
         events = std::make_shared<DiscardingEventPoster>(/*warnOnFirstDrop=*/false);

@@ -251,6 +251,7 @@ void GXInputController::updateContinuousOutputs() {
         if (it != continousOutputs_.end()) continousOutputs_.erase(it);
     }
     frameSnapshot_.clear();
+    pointerMotion_.endFrame(mouseLoc_);
     if (continousOutputs_.empty()) stopFrameClock();
 }
 

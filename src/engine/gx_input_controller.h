@@ -16,6 +16,7 @@
 #include "mapping/mapping.h"
 #include "mapping/output.h"
 #include "mapping/output_engine.h"
+#include "mapping/pointer_motion.h"
 #include "platform/application_activity.h"
 #include "platform/frame_clock.h"
 #include "platform/geometry.h"
@@ -114,8 +115,8 @@ public:
     // Adds a continuous output to the frame list unless an equal one is there, and starts
     // the frame clock.
     void addRunningOutput(const std::shared_ptr<GXOutput>& output);
-    // One frame: refreshes mouseLoc, updates every continuous output, drops those that are
-    // done, and stops the clock when none is left.
+    // One frame: refreshes mouseLoc, updates every continuous output, posts the pointer
+    // motion they gathered, drops those that are done, and stops the clock when none is left.
     void updateContinuousOutputs();
     const std::vector<std::shared_ptr<GXOutput>>& continousOutputs() const {
         return continousOutputs_;
@@ -123,6 +124,7 @@ public:
 
     Point mouseLoc() const override { return mouseLoc_; }
     void setMouseLoc(Point location) override { mouseLoc_ = location; }
+    void addPointerMotion(float dx, float dy) override { pointerMotion_.add(dx, dy); }
 
     // --- The mapping list ---
 
@@ -160,6 +162,7 @@ private:
     bool simulatingEvents_ = false;
     std::weak_ptr<GXInputControllerDelegate> delegate_;
     Point mouseLoc_;
+    PointerMotion pointerMotion_;
     Observation didBecomeActive_;
     Observation didResignActive_;
 };

@@ -49,17 +49,15 @@ HIDReportCutter::Outcome HIDReportCutter::cut(std::span<const std::uint8_t> repo
     if (!layout.declared) return Outcome::UnknownId;
     if (report.size() < layout.length) return Outcome::TooShort;
     const std::uint8_t* payload = report.data() + (usesReportIds_ ? 1 : 0);
-    const bool first = !layout.seen;
     for (std::size_t i = 0; i < layout.fields.size(); ++i) {
         const Field& field = layout.fields[i];
         const std::int64_t value =
             readField(payload, field.bitOffset, field.bitSize, field.isSigned);
-        if (first || layout.last[i] != value) {
+        if (layout.last[i] != value) {
             layout.last[i] = value;
             changes.push_back(HIDElementChange{field.elementIndex, value});
         }
     }
-    layout.seen = true;
     return Outcome::Cut;
 }
 
@@ -69,10 +67,7 @@ std::size_t HIDReportCutter::reportLength(std::uint32_t reportId) const {
 }
 
 void HIDReportCutter::reset() {
-    for (Report& report : reports_) {
-        report.seen = false;
-        std::fill(report.last.begin(), report.last.end(), 0);
-    }
+    for (Report& report : reports_) std::fill(report.last.begin(), report.last.end(), 0);
 }
 
 }  // namespace garvish

@@ -30,16 +30,18 @@ public:
     HIDReportCutter(const std::vector<HIDElement>& elements, bool usesReportIds);
 
     // Replaces `changes` with the elements whose value differs from the last report with the
-    // same ID, or with every element of the report when it is the first with that ID. A value
-    // is sign-extended when the element's logical minimum is negative. Reads nothing past
-    // the end of `report`; extra bytes at its end are ignored.
+    // same ID. Before the first report every element counts as 0, as a device that has just
+    // been opened reports nothing yet: a trigger or button at rest in the first report is no
+    // change, so it neither selects an input nor fires an output. A value is sign-extended
+    // when the element's logical minimum is negative. Reads nothing past the end of `report`;
+    // extra bytes at its end are ignored.
     Outcome cut(std::span<const std::uint8_t> report, std::vector<HIDElementChange>& changes);
 
     // The number of bytes an input report with `reportId` needs (the ID byte included), or
     // 0 when the device has no such report.
     std::size_t reportLength(std::uint32_t reportId) const;
 
-    // Forgets the last values, so the next report of each ID delivers everything.
+    // Forgets the last values: every element counts as 0 again, as before the first report.
     void reset();
 
 private:
@@ -54,7 +56,6 @@ private:
         std::vector<std::int64_t> last;
         std::size_t length = 0;  // bytes, ID byte included
         bool declared = false;
-        bool seen = false;
     };
 
     bool usesReportIds_ = false;

@@ -10,9 +10,11 @@
 namespace garvish {
 
 // Moves the pointer along one screen direction for as long as its input is engaged, by
-// `speed` points per frame at full magnitude. Every mover updated in one frame starts from
-// the place the previous one left in the engine's `mouseLoc`, so a stick bound on both axes
-// moves diagonally. While a mouse button is held, each move is followed by a drag for it.
+// `speed` points per frame at full magnitude. Each frame adds its step to the engine's
+// pointer motion, which goes out once per frame as relative motion (PointerMotion): movers
+// on both axes of a stick make one diagonal motion, fractions of a point carry to the next
+// frame, and a held button makes it a drag. The engine's `mouseLoc` follows along, kept on
+// the main screen, for the engine's own bookkeeping only.
 // Serialized form: {"type": "mouse move", "axis": axis, "speed": speed}.
 class GXOutputMouseMove final : public GXOutput {
 public:

@@ -41,6 +41,14 @@ copy_program "$(command -v evtest)" evtest
 # evtest's output is block-buffered in a file; stdbuf makes it line-buffered.
 copy_program "$(command -v stdbuf)" stdbuf
 copy_file /usr/libexec/coreutils/libstdbuf.so
+# libinput reads the event poster's device as a desktop would (mapper scenario), with its
+# device quirks.
+debug_events=/usr/libexec/libinput/libinput-debug-events
+if [ -x "$debug_events" ]; then
+    copy_program "$debug_events" libinput-debug-events
+    mkdir -p "$root/usr/share/libinput"
+    cp /usr/share/libinput/*.quirks "$root/usr/share/libinput/"
+fi
 # strace counts the driver's system calls in the measure scenario.
 if command -v strace > /dev/null; then copy_program "$(command -v strace)" strace; fi
 udevadm=$(command -v udevadm || echo /bin/udevadm)

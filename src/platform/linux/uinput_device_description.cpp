@@ -14,7 +14,6 @@ namespace {
 // or quirk table takes them for real hardware.
 constexpr std::uint16_t kVendor = 0;
 constexpr std::uint16_t kKeyboardProduct = 1;
-constexpr std::uint16_t kPointerProduct = 2;
 
 }  // namespace
 
@@ -35,22 +34,6 @@ UinputDeviceDescription keyboardAndMouseDescription() {
     std::sort(description.keys.begin(), description.keys.end());
     description.relativeAxes = {
         REL_X, REL_Y, REL_HWHEEL, REL_WHEEL, REL_WHEEL_HI_RES, REL_HWHEEL_HI_RES};
-    return description;
-}
-
-UinputDeviceDescription absolutePointerDescription(std::int32_t width, std::int32_t height) {
-    UinputDeviceDescription description;
-    description.name = kPointerDeviceName;
-    description.busType = BUS_VIRTUAL;
-    description.vendor = kVendor;
-    description.product = kPointerProduct;
-    description.version = 1;
-    description.eventTypes = {EV_SYN, EV_KEY, EV_ABS};
-    description.keys = {BTN_LEFT, BTN_RIGHT, BTN_MIDDLE};
-    description.absoluteAxes = {
-        {ABS_X, 0, std::max(width, 1) - 1, 0},
-        {ABS_Y, 0, std::max(height, 1) - 1, 0},
-    };
     return description;
 }
 

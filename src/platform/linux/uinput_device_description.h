@@ -29,7 +29,6 @@ struct UinputDeviceDescription {
 };
 
 inline constexpr const char* kKeyboardAndMouseDeviceName = "Garvish Virtual Keyboard and Mouse";
-inline constexpr const char* kPointerDeviceName = "Garvish Virtual Pointer";
 
 // The Linux buttons of mouse button numbers 0 to 6: left, right, middle, side, extra,
 // forward, back. Other numbers have none.
@@ -38,10 +37,5 @@ std::vector<std::uint16_t> linuxMouseButtons();
 // The keyboard and relative mouse: every key of the virtual key code table, the mouse
 // buttons, relative motion and the line and high-resolution wheels.
 UinputDeviceDescription keyboardAndMouseDescription();
-
-// An absolute pointer whose range covers a desktop of `width` x `height` pixels, one unit
-// per pixel, for placing the pointer exactly. It declares the three main buttons (never
-// pressed) so that the desktop takes it for a pointer rather than a touch screen or tablet.
-UinputDeviceDescription absolutePointerDescription(std::int32_t width, std::int32_t height);
 
 }  // namespace garvish

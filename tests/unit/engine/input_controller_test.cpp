@@ -119,6 +119,27 @@ TEST_F(InputControllerTest, AStickOnAMouseMoveEntersAndLeavesTheFrameListAndTheC
     EXPECT_FALSE(f.clock->tick()) << "an idle mapper gets no frames";
 }
 
+TEST_F(InputControllerTest, AStickOnBothAxesMovesDiagonallyOncePerFrameWhereverThePointerIs) {
+    f.simulate();
+    const HIDDeviceRef pad = f.attach();
+    f.bind(xHigh, std::make_shared<GXOutputMouseMove>(GXOutputMouseMove::kRight, 10));
+    f.bind(std::string(kPadUID) + "~Axis 2~High",
+           std::make_shared<GXOutputMouseMove>(GXOutputMouseMove::kDown, 10));
+    // The pointer as the desktop reports it never changes (a stale place, or the edge of
+    // the screen): the motion goes on all the same.
+    f.outputs.screen->pointer = {1919, 0};
+    f.send(pad, kAxisX, 255);
+    f.send(pad, kAxisY, 255);
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(f.clock->tick());
+    const auto events = f.outputs.poster->eventsOf<MouseEvent>();
+    ASSERT_EQ(events.size(), 4u) << "one motion per frame";
+    for (const auto& e : events) {
+        EXPECT_EQ(e.type, MouseEventType::MouseMoved);
+        EXPECT_EQ(e.deltaX, 10);
+        EXPECT_EQ(e.deltaY, 10);
+    }
+}
+
 TEST_F(InputControllerTest, EqualContinuousOutputsAreListedOnce) {
     f.simulate();
     const HIDDeviceRef pad = f.attach();

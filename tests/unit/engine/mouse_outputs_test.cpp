@@ -12,45 +12,60 @@ namespace {
 
 using namespace enginetest;
 
-// The engine as the outputs see it: only the shared pointer position.
+// The engine as the outputs see it: the shared pointer position and the frame's motion.
 
 class MouseMoveTest : public testing::Test {
 protected:
-    MouseEvent moveOnce(std::int32_t axis, float speed, float magnitude) {
-        GXOutputMouseMove move(axis, speed);
-        move.setMagnitude(magnitude);
-        EXPECT_TRUE(move.update(engine));
-        return out.poster->eventsOf<MouseEvent>().back();
+    // One frame of the given movers; answers the moved events it posted.
+    std::vector<MouseEvent> frame(std::initializer_list<GXOutputMouseMove*> movers) {
+        const auto before = out.poster->eventsOf<MouseEvent>().size();
+        for (GXOutputMouseMove* mover : movers) mover->update(engine);
+        engine.endFrame();
+        const auto all = out.poster->eventsOf<MouseEvent>();
+        return {all.begin() + static_cast<std::ptrdiff_t>(before), all.end()};
+    }
+    // The deltas of `frames` frames of one mover, (x, y) per frame.
+    std::vector<std::pair<std::int64_t, std::int64_t>> deltas(GXOutputMouseMove& mover,
+                                                              int frames) {
+        std::vector<std::pair<std::int64_t, std::int64_t>> found;
+        for (int i = 0; i < frames; ++i) {
+            const auto events = frame({&mover});
+            if (events.size() != 1) {
+                ADD_FAILURE() << "frame " << i << " posted " << events.size() << " events";
+                continue;
+            }
+            EXPECT_EQ(events[0].type, MouseEventType::MouseMoved);
+            found.emplace_back(events[0].deltaX, events[0].deltaY);
+        }
+        return found;
     }
     OutputServices out;
     PointerOnlyEngine engine;
 };
 
-struct MoveCase {
-    std::int32_t axis;
-    float magnitude;
-    Point expectedLocation;  // global space
-    std::int64_t deltaX, deltaY;
-};
+using Deltas = std::vector<std::pair<std::int64_t, std::int64_t>>;
 
-TEST_F(MouseMoveTest, MovesByMagnitudeTimesSpeedAlongItsAxis) {
-    const double h = 1080;
-    for (const MoveCase& c : {
-             MoveCase{GXOutputMouseMove::kRight, 1.0f, {110, 100}, 10, 0},
-             MoveCase{GXOutputMouseMove::kRight, 0.5f, {105, 100}, 5, 0},
-             MoveCase{GXOutputMouseMove::kLeft, 1.0f, {90, 100}, -10, 0},
-             MoveCase{GXOutputMouseMove::kUp, 1.0f, {100, 110}, 0, -10},
-             MoveCase{GXOutputMouseMove::kDown, 1.0f, {100, 90}, 0, 10},
-             MoveCase{7, 1.0f, {100, 100}, 0, 0},
-             MoveCase{GXOutputMouseMove::kRight, 0.05f, {100.5, 100}, 0, 0},
+TEST_F(MouseMoveTest, PostsEachFramesStepAsRelativeMotionAlongItsAxis) {
+    struct Case {
+        std::int32_t axis;
+        float speed, magnitude;
+        Deltas expected;  // three frames; y downwards
+    };
+    for (const Case& c : {
+             Case{GXOutputMouseMove::kRight, 10, 1.0f, {{10, 0}, {10, 0}, {10, 0}}},
+             Case{GXOutputMouseMove::kRight, 10, 0.5f, {{5, 0}, {5, 0}, {5, 0}}},
+             // Half a point a frame: a whole point every other frame, none lost.
+             Case{GXOutputMouseMove::kRight, 10, 0.05f, {{0, 0}, {1, 0}, {0, 0}}},
+             Case{GXOutputMouseMove::kLeft, 10, 1.0f, {{-10, 0}, {-10, 0}, {-10, 0}}},
+             Case{GXOutputMouseMove::kLeft, 10, 0.05f, {{0, 0}, {-1, 0}, {0, 0}}},
+             Case{GXOutputMouseMove::kUp, 10, 1.0f, {{0, -10}, {0, -10}, {0, -10}}},
+             Case{GXOutputMouseMove::kDown, 10, 0.5f, {{0, 5}, {0, 5}, {0, 5}}},
+             Case{GXOutputMouseMove::kDown, 4, 0.5f, {{0, 2}, {0, 2}, {0, 2}}},
+             Case{7, 10, 1.0f, {{0, 0}, {0, 0}, {0, 0}}},  // no direction: still and harmless
          }) {
-        engine.location = {100, 100};
-        const MouseEvent event = moveOnce(c.axis, 10, c.magnitude);
-        EXPECT_EQ(engine.location, c.expectedLocation) << c.axis << " " << c.magnitude;
-        EXPECT_EQ(event.type, MouseEventType::MouseMoved);
-        EXPECT_EQ(event.location, (Point{c.expectedLocation.x, h - c.expectedLocation.y}));
-        EXPECT_EQ(event.deltaX, c.deltaX);
-        EXPECT_EQ(event.deltaY, c.deltaY);
+        GXOutputMouseMove move(c.axis, c.speed);
+        move.setMagnitude(c.magnitude);
+        EXPECT_EQ(deltas(move, 3), c.expected) << c.axis << " " << c.speed << " " << c.magnitude;
     }
 }
 
@@ -58,55 +73,105 @@ TEST_F(MouseMoveTest, BelowTheDeadZoneNothingMovesAndTheOutputAsksToLeave) {
     GXOutputMouseMove move(GXOutputMouseMove::kRight, 10);
     move.setMagnitude(0.04f);
     EXPECT_FALSE(move.update(engine));
+    engine.endFrame();
     EXPECT_TRUE(out.poster->events().empty());
     EXPECT_EQ(engine.location, (Point{100, 100}));
 }
 
-TEST_F(MouseMoveTest, ThePointerStaysOnTheScreenButTheDeltaIsStillReported) {
-    engine.location = {1919, 0};
-    const MouseEvent right = moveOnce(GXOutputMouseMove::kRight, 10, 1);
-    EXPECT_EQ(engine.location.x, 1919);
-    EXPECT_EQ(right.deltaX, 10);
-    moveOnce(GXOutputMouseMove::kDown, 10, 1);
-    EXPECT_EQ(engine.location.y, 0);
+TEST_F(MouseMoveTest, TheFractionOfAPointCarriesToTheNextFrame) {
+    GXOutputMouseMove slow(GXOutputMouseMove::kRight, 1);
+    slow.setMagnitude(0.3f);
+    EXPECT_EQ(
+        deltas(slow, 10),
+        (Deltas{{0, 0}, {0, 0}, {0, 0}, {1, 0}, {0, 0}, {0, 0}, {1, 0}, {0, 0}, {0, 0}, {1, 0}}))
+        << "speed 1 at 0.3 moves 3 points over 10 frames";
 
-    out.screen->screen.reset();  // no screen: both clamps collapse
-    const MouseEvent lost = moveOnce(GXOutputMouseMove::kRight, 10, 1);
-    EXPECT_EQ(engine.location, (Point{-1, -1}));
-    EXPECT_EQ(lost.location, (Point{-1, 1}));
+    // Turning back starts afresh rather than paying off what gathered the other way.
+    GXOutputMouseMove back(GXOutputMouseMove::kLeft, 1);
+    back.setMagnitude(0.6f);
+    EXPECT_EQ(deltas(slow, 2), (Deltas{{0, 0}, {0, 0}}));
+    EXPECT_EQ(deltas(back, 2), (Deltas{{0, 0}, {-1, 0}}));
+
+    // A frame without a mover ends the motion: what was kept goes with it.
+    EXPECT_EQ(deltas(slow, 3), (Deltas{{0, 0}, {0, 0}, {0, 0}}));
+    EXPECT_TRUE(frame({}).empty());
+    EXPECT_EQ(deltas(slow, 4), (Deltas{{0, 0}, {0, 0}, {0, 0}, {1, 0}}));
 }
 
-TEST_F(MouseMoveTest, TwoMoversInOneFrameAddUp) {
+TEST_F(MouseMoveTest, TwoMoversInOneFrameMakeOneDiagonalMotion) {
+    GXOutputMouseMove right(GXOutputMouseMove::kRight, 10), up(GXOutputMouseMove::kUp, 10);
+    right.setMagnitude(1);
+    up.setMagnitude(0.5f);
+    const auto events = frame({&right, &up});
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].deltaX, 10);
+    EXPECT_EQ(events[0].deltaY, -5);
+    // The engine's own idea of the pointer followed both (global space, y up), and the event
+    // stands where it ended (event space).
+    EXPECT_EQ(engine.location, (Point{110, 105}));
+    EXPECT_EQ(events[0].location, (Point{110, 1080 - 105}));
+}
+
+TEST_F(MouseMoveTest, MotionGoesOnAtAnEdgeTheEngineBelievesIn) {
+    // The engine keeps its pointer on the main screen, but the desktop may have the real
+    // pointer elsewhere (another screen, a Wayland window): the motion must not stop.
+    engine.location = {1919, 0};
     GXOutputMouseMove right(GXOutputMouseMove::kRight, 10), down(GXOutputMouseMove::kDown, 10);
     right.setMagnitude(1);
     down.setMagnitude(1);
-    right.update(engine);
-    down.update(engine);
-    EXPECT_EQ(engine.location, (Point{110, 90}));
+    for (int i = 0; i < 5; ++i) {
+        const auto events = frame({&right, &down});
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].deltaX, 10) << i;
+        EXPECT_EQ(events[0].deltaY, 10) << i;
+    }
+    EXPECT_EQ(engine.location, (Point{1919, 0}));
+
+    out.screen->screen.reset();  // no screen at all (a text console): the same motion
+    engine.location = {0, 0};
+    const auto events = frame({&right});
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].deltaX, 10);
+    EXPECT_EQ(engine.location, (Point{-1, -1}));
 }
 
-TEST_F(MouseMoveTest, EachHeldButtonAddsADragAtTheSamePlace) {
-    out.poster->setHeld(0, true);  // left
-    out.poster->setHeld(2, true);  // and middle
-    moveOnce(GXOutputMouseMove::kRight, 10, 1);
-    const auto events = out.poster->eventsOf<MouseEvent>();
-    ASSERT_EQ(events.size(), 3u);
-    EXPECT_EQ(events[1].type, MouseEventType::LeftMouseDragged);
-    EXPECT_EQ(events[1].button, 0u);
-    EXPECT_EQ(events[2].type, MouseEventType::OtherMouseDragged);
-    EXPECT_EQ(events[2].button, 2u);
-    for (const auto& e : events) {
-        EXPECT_EQ(e.location, events[0].location);
-        EXPECT_EQ(e.deltaX, 10);
+TEST_F(MouseMoveTest, AHeldButtonMakesEachFramesMotionADrag) {
+    // Left held by a mouse-button output, middle by the user.
+    out.poster->postMouseEvent({MouseEventType::LeftMouseDown, {100, 980}, 0, 1});
+    out.poster->setHeld(2, true);
+    GXOutputMouseMove right(GXOutputMouseMove::kRight, 10);
+    right.setMagnitude(0.5f);
+    for (int i = 0; i < 3; ++i) {
+        const auto events = frame({&right});
+        ASSERT_EQ(events.size(), 3u);
+        EXPECT_EQ(events[0].type, MouseEventType::MouseMoved);
+        EXPECT_EQ(events[1].type, MouseEventType::LeftMouseDragged);
+        EXPECT_EQ(events[1].button, 0u);
+        EXPECT_EQ(events[2].type, MouseEventType::OtherMouseDragged);
+        EXPECT_EQ(events[2].button, 2u);
+        for (const auto& e : events) {
+            EXPECT_EQ(e.location, events[0].location);
+            EXPECT_EQ(e.deltaX, 5);
+        }
     }
+    out.poster->postMouseEvent({MouseEventType::LeftMouseUp, {115, 980}, 0, 1});
+    out.poster->setHeld(2, false);
+    EXPECT_EQ(frame({&right}).size(), 1u) << "released: plain motion again";
 }
 
 TEST_F(MouseMoveTest, AbsurdSpeedsNeitherOverflowNorPoisonThePosition) {
-    const MouseEvent huge = moveOnce(GXOutputMouseMove::kLeft, 3e38f, 1);
-    EXPECT_LT(huge.deltaX, 0);
+    GXOutputMouseMove huge(GXOutputMouseMove::kLeft, 3e38f);
+    huge.setMagnitude(1);
+    EXPECT_LT(frame({&huge}).at(0).deltaX, 0);
     EXPECT_EQ(engine.location.x, 0);
-    moveOnce(GXOutputMouseMove::kRight, std::numeric_limits<float>::infinity(), 1);
+    GXOutputMouseMove endless(GXOutputMouseMove::kRight, std::numeric_limits<float>::infinity());
+    endless.setMagnitude(1);
+    EXPECT_GT(frame({&endless}).at(0).deltaX, 0);
     EXPECT_TRUE(std::isfinite(engine.location.x));
+    // Nothing absurd is kept for the frames after.
+    GXOutputMouseMove right(GXOutputMouseMove::kRight, 10);
+    right.setMagnitude(1);
+    EXPECT_EQ(deltas(right, 1), (Deltas{{10, 0}}));
 }
 
 struct FormCase {

@@ -37,11 +37,11 @@ const Bytes kPacked = {0x05, 0x01, 0x09, 0x30, 0x09, 0x31, 0x16, 0x00, 0xF8, 0x2
                        0x0C, 0x95, 0x02, 0x81, 0x02, 0x05, 0x09, 0x19, 0x01, 0x29, 0x04, 0x15, 0x00,
                        0x25, 0x01, 0x75, 0x01, 0x95, 0x04, 0x81, 0x02, 0x95, 0x04, 0x81, 0x03};
 
-TEST(HIDReportCutter, FirstReportDeliversEveryValueThenOnlyChanges) {
+TEST(HIDReportCutter, FirstReportDeliversWhatIsNotAtZeroThenOnlyChanges) {
     Cut cut(kPacked);
-    // X = -1 (0xFFF), Y = 0x7FF, buttons 1 and 3.
+    // X = -1 (0xFFF), Y = 0x7FF, buttons 1 and 3; buttons 2 and 4 at rest are no change.
     EXPECT_EQ(cut.values({0xFF, 0xFF, 0x7F, 0x05}),
-              (Values{{0x30, -1}, {0x31, 2047}, {1, 1}, {2, 0}, {3, 1}, {4, 0}}));
+              (Values{{0x30, -1}, {0x31, 2047}, {1, 1}, {3, 1}}));
     EXPECT_EQ(cut.values({0xFF, 0xFF, 0x7F, 0x05}), Values{});
     // X = -2048 (0x800), button 3 released.
     EXPECT_EQ(cut.values({0x00, 0xF8, 0x7F, 0x01}), (Values{{0x30, -2048}, {3, 0}}));
@@ -73,15 +73,30 @@ TEST(HIDReportCutter, BadReportsAreRefusedWithoutReading) {
     EXPECT_EQ(cut.values({}, HIDReportCutter::Outcome::Empty), Values{});
     EXPECT_EQ(cut.values({0x07, 0, 0, 0, 0}, HIDReportCutter::Outcome::UnknownId), Values{});
     EXPECT_EQ(cut.values({0x01, 0x01, 0x00, 0x02}, HIDReportCutter::Outcome::TooShort), Values{});
-    // A short report does not count as the first one: the next full one delivers everything.
-    EXPECT_EQ(cut.values({0x01, 0x00, 0x00, 0x00, 0x00}), (Values{{0x30, 0}, {0x31, 0}}));
+    // A short report is not read: the next full one is compared with the state before it.
+    EXPECT_EQ(cut.values({0x01, 0x02, 0x00, 0x00, 0x00}), (Values{{0x30, 2}}));
 }
 
-TEST(HIDReportCutter, ResetMakesTheNextReportDeliverEverything) {
+TEST(HIDReportCutter, ResetMakesEveryElementCountAsZeroAgain) {
     Cut cut(kPacked);
-    cut.values({0, 0, 0, 0});
+    EXPECT_EQ(cut.values({0x00, 0x00, 0x00, 0x01}), (Values{{1, 1}}));
     cut.cutter.reset();
-    EXPECT_EQ(cut.values({0, 0, 0, 0}).size(), 6u);
+    EXPECT_EQ(cut.values({0x00, 0x00, 0x00, 0x01}), (Values{{1, 1}}));
+    EXPECT_EQ(cut.values({0x00, 0x00, 0x00, 0x00}), (Values{{1, 0}}));
+    cut.cutter.reset();
+    EXPECT_EQ(cut.values({0x00, 0x00, 0x00, 0x00}), Values{});
+}
+
+// A pad opened at rest and then pressed: the press is the only value, so a window that shows
+// the newest input shows the pressed button, not a trigger at rest.
+TEST(HIDReportCutter, APressAfterOpeningAtRestIsTheOnlyValue) {
+    // Button 1, then a trigger 0..1023 in 16 bits.
+    const Bytes bytes = {0x05, 0x09, 0x19, 0x01, 0x29, 0x01, 0x15, 0x00, 0x25, 0x01, 0x75, 0x01,
+                         0x95, 0x01, 0x81, 0x02, 0x75, 0x07, 0x81, 0x03, 0x05, 0x01, 0x09, 0x32,
+                         0x15, 0x00, 0x26, 0xFF, 0x03, 0x75, 0x10, 0x95, 0x01, 0x81, 0x02};
+    Cut cut(bytes);
+    EXPECT_EQ(cut.values({0x01, 0x00, 0x00}), (Values{{1, 1}}));
+    EXPECT_EQ(cut.values({0x00, 0x00, 0x00}), (Values{{1, 0}}));
 }
 
 TEST(HIDReportCutter, WideFieldsGiveNoValueCutShortAndKeepTheirPlace) {
@@ -103,15 +118,17 @@ TEST(HIDReportCutter, DualShock4ReportOneGivesSticksHatAndButtons) {
     report[5] = 0x28;  // hat 8 (released) and buttons 2 (cross) and 3... low nibble is the hat
     Changes changes;
     ASSERT_EQ(cut.cutter.cut(report, changes), HIDReportCutter::Outcome::Cut);
-    ASSERT_EQ(changes.size(), 76u);
+    // X, Y, the released hat and button 2: every other element is at 0.
+    ASSERT_EQ(changes.size(), 4u);
     const auto& elements = cut.descriptor.elements;
     EXPECT_EQ(elements[changes[0].elementIndex].usage, 0x30u);
     EXPECT_EQ(changes[0].value, 0x80);
     EXPECT_EQ(changes[1].value, 0x7F);
-    EXPECT_EQ(elements[changes[4].elementIndex].usage, 0x39u);
-    EXPECT_EQ(changes[4].value, 8);
-    EXPECT_EQ(changes[5].value, 0);  // button 1
-    EXPECT_EQ(changes[6].value, 1);  // button 2
+    EXPECT_EQ(elements[changes[2].elementIndex].usage, 0x39u);
+    EXPECT_EQ(changes[2].value, 8);
+    EXPECT_EQ(elements[changes[3].elementIndex].usagePage, 0x09u);
+    EXPECT_EQ(elements[changes[3].elementIndex].usage, 2u);  // button 2
+    EXPECT_EQ(changes[3].value, 1);
 }
 
 }  // namespace

@@ -204,6 +204,7 @@ TEST(KeyPress, IsNotContinuousAndItsFrameUpdateAsksToBeDropped) {
     struct NoEngine : GXOutputEngine {
         Point mouseLoc() const override { return {}; }
         void setMouseLoc(Point) override {}
+        void addPointerMotion(float, float) override {}
         void activateMapping(const std::shared_ptr<GXMapping>&) override {}
     } engine;
     EXPECT_FALSE(key.update(engine));

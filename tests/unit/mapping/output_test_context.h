@@ -5,20 +5,24 @@
 #include "foundation/clock.h"
 #include "mapping/output_context.h"
 #include "mapping/output_engine.h"
+#include "mapping/pointer_motion.h"
 #include "platform/fake/fake_double_click_setting.h"
 #include "platform/fake/fake_pointer_screen.h"
 #include "platform/fake/recording_event_poster.h"
 
 namespace garvish {
 
-// The engine of outputs driven by hand in a test: it keeps the pointer where it is put and
-// ignores mapping switches.
+// The engine of outputs driven by hand in a test: it keeps the pointer where it is put,
+// posts the pointer motion gathered when the test ends a frame, and ignores mapping switches.
 class PointerOnlyEngine final : public GXOutputEngine {
 public:
     Point mouseLoc() const override { return location; }
     void setMouseLoc(Point to) override { location = to; }
+    void addPointerMotion(float dx, float dy) override { motion.add(dx, dy); }
     void activateMapping(const std::shared_ptr<GXMapping>&) override {}
+    void endFrame() { motion.endFrame(location); }
     Point location{100, 100};
+    PointerMotion motion;
 };
 
 // Installs fakes as the outputs' context for the life of a test: a recording event poster,

@@ -10,7 +10,6 @@
 #include <string>
 #include <thread>
 
-#include "platform/fake/fake_pointer_screen.h"
 #include "platform/linux/uinput_event_poster.h"
 
 namespace garvish {
@@ -49,13 +48,11 @@ std::vector<input_event> readFrame(int fd) {
 struct UinputDeviceTest : ::testing::Test {
     void SetUp() override {
         if (::access("/dev/uinput", W_OK) != 0) GTEST_SKIP() << "no usable /dev/uinput";
-        screen->setDesktop({{0, 0}, {1920, 1080}});
-        auto created = UinputEventPoster::create(screen);
+        auto created = UinputEventPoster::create();
         ASSERT_TRUE(created) << created.error().localizedDescription;
         poster = std::move(*created);
     }
 
-    std::shared_ptr<FakePointerScreen> screen = std::make_shared<FakePointerScreen>();
     std::unique_ptr<UinputEventPoster> poster;
 };
 
@@ -81,16 +78,17 @@ TEST_F(UinputDeviceTest, DeliversKeysAndButtonsThroughTheKeyboardAndMouseDevice)
     ::close(fd);
 }
 
-TEST_F(UinputDeviceTest, PlacesThePointerThroughTheAbsoluteDevice) {
-    const int fd = openEventNodeNamed("Garvish Virtual Pointer");
+TEST_F(UinputDeviceTest, MovesThePointerRelativelyInOneReportPerMotion) {
+    const int fd = openEventNodeNamed("Garvish Virtual Keyboard and Mouse");
     ASSERT_GE(fd, 0);
-    poster->postMouseEvent({MouseEventType::MouseMoved, {100, 50}});
+    poster->postMouseEvent({MouseEventType::MouseMoved, {100, 50}, 0, 0, 7, -3});
     const auto frame = readFrame(fd);
     ASSERT_EQ(frame.size(), 2u);
-    EXPECT_EQ(frame[0].code, ABS_X);
-    EXPECT_EQ(frame[0].value, 100);
-    EXPECT_EQ(frame[1].code, ABS_Y);
-    EXPECT_EQ(frame[1].value, 50);
+    EXPECT_EQ(frame[0].type, EV_REL);
+    EXPECT_EQ(frame[0].code, REL_X);
+    EXPECT_EQ(frame[0].value, 7);
+    EXPECT_EQ(frame[1].code, REL_Y);
+    EXPECT_EQ(frame[1].value, -3);
     ::close(fd);
 }
 

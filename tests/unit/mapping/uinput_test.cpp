@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "foundation/log.h"
-#include "platform/fake/fake_pointer_screen.h"
 #include "platform/linux/linux_key_codes.h"
 #include "platform/linux/uinput_device.h"
 #include "platform/linux/uinput_device_description.h"
@@ -13,9 +12,6 @@
 
 namespace garvish {
 namespace {
-
-constexpr auto kKeyboard = UinputTarget::KeyboardAndMouse;
-constexpr auto kPointer = UinputTarget::Pointer;
 
 bool contains(const std::vector<std::uint16_t>& list, std::uint16_t value) {
     return std::find(list.begin(), list.end(), value) != list.end();
@@ -38,20 +34,6 @@ TEST(UinputDescriptions, DescribeAKeyboardAndMouseWithEveryKeyButtonAndWheel) {
     EXPECT_TRUE(description.absoluteAxes.empty());
 }
 
-TEST(UinputDescriptions, DescribeAnAbsolutePointerOnePixelPerUnitOverTheDesktop) {
-    const auto description = absolutePointerDescription(3840, 1080);
-    EXPECT_EQ(description.name, "Garvish Virtual Pointer");
-    EXPECT_TRUE(contains(description.eventTypes, EV_ABS));
-    ASSERT_EQ(description.absoluteAxes.size(), 2u);
-    EXPECT_EQ(description.absoluteAxes[0].code, ABS_X);
-    EXPECT_EQ(description.absoluteAxes[0].minimum, 0);
-    EXPECT_EQ(description.absoluteAxes[0].maximum, 3839);
-    EXPECT_EQ(description.absoluteAxes[1].code, ABS_Y);
-    EXPECT_EQ(description.absoluteAxes[1].maximum, 1079);
-    // Buttons make the desktop take it for a pointer, not a touch screen.
-    EXPECT_TRUE(contains(description.keys, BTN_LEFT));
-}
-
 TEST(UinputDevice, ThatCannotBeOpenedSaysWhyAndNamesTheFixInOneLine) {
     auto result = UinputDevice::create(keyboardAndMouseDescription(), "/nonexistent/uinput");
     const Error* error = result ? nullptr : &result.error();
@@ -64,19 +46,16 @@ TEST(UinputDevice, ThatCannotBeOpenedSaysWhyAndNamesTheFixInOneLine) {
 }
 
 struct TranslatorTest : ::testing::Test {
-    FakePointerScreen screen;
     std::shared_ptr<RecordingLogSink> log = std::make_shared<RecordingLogSink>();
     ScopedLogSink installed{log};
-    UinputEventTranslator translator{screen, 1920, 1080};
+    UinputEventTranslator translator;
 };
 
 TEST_F(TranslatorTest, SendsKeysByTheirLinuxCodes) {
     EXPECT_EQ(translator.keyboard({0, true}),
-              (std::vector<UinputEvent>{{kKeyboard, EV_KEY, KEY_A, 1},
-                                        {kKeyboard, EV_SYN, SYN_REPORT, 0}}));
+              (std::vector<UinputEvent>{{EV_KEY, KEY_A, 1}, {EV_SYN, SYN_REPORT, 0}}));
     EXPECT_EQ(translator.keyboard({49, false}),
-              (std::vector<UinputEvent>{{kKeyboard, EV_KEY, KEY_SPACE, 0},
-                                        {kKeyboard, EV_SYN, SYN_REPORT, 0}}));
+              (std::vector<UinputEvent>{{EV_KEY, KEY_SPACE, 0}, {EV_SYN, SYN_REPORT, 0}}));
 }
 
 TEST_F(TranslatorTest, SkipsKeyCodesWithoutALinuxKeyWithALogLine) {
@@ -91,9 +70,9 @@ TEST_F(TranslatorTest, SendsMouseButtonsZeroToSixAndTracksWhichAreHeld) {
         const auto type = button == 0   ? MouseEventType::LeftMouseDown
                           : button == 1 ? MouseEventType::RightMouseDown
                                         : MouseEventType::OtherMouseDown;
-        EXPECT_EQ(translator.mouse({type, {5, 5}, button, 2}),
-                  (std::vector<UinputEvent>{{kKeyboard, EV_KEY, expected[button], 1},
-                                            {kKeyboard, EV_SYN, SYN_REPORT, 0}}))
+        EXPECT_EQ(
+            translator.mouse({type, {5, 5}, button, 2}),
+            (std::vector<UinputEvent>{{EV_KEY, expected[button], 1}, {EV_SYN, SYN_REPORT, 0}}))
             << button;
         EXPECT_TRUE(translator.buttonState(button)) << button;
     }
@@ -109,55 +88,45 @@ TEST_F(TranslatorTest, SkipsButtonNumbersWithoutALinuxButtonWithALogLine) {
     EXPECT_TRUE(log->contains("Mouse button 7"));
 }
 
-TEST_F(TranslatorTest, PlacesThePointerExactlyThroughTheAbsoluteDevice) {
-    // The main screen sits right of a 1280-pixel screen: the desktop begins left of it.
-    screen.setDesktop({{-1280, 0}, {3200, 1080}});
-    UinputEventTranslator wide(screen, 3200, 1080);
-    EXPECT_EQ(wide.mouse({MouseEventType::MouseMoved, {100, 50}, 0, 0, 10, 0}),
-              (std::vector<UinputEvent>{{kPointer, EV_ABS, ABS_X, 1380},
-                                        {kPointer, EV_ABS, ABS_Y, 50},
-                                        {kPointer, EV_SYN, SYN_REPORT, 0}}));
-    EXPECT_EQ(wide.lastPostedLocation(), (Point{100, 50}));
+TEST_F(TranslatorTest, MovesThePointerRelativelyByTheDeltasInOneReport) {
+    struct Case {
+        MouseEvent event;
+        std::vector<UinputEvent> expected;
+    };
+    const auto moved = [](std::int64_t dx, std::int64_t dy) {
+        // The location plays no part: it may be a stale guess of the pointer's place.
+        return MouseEvent{MouseEventType::MouseMoved, {-5000, 1e9}, 0, 0, dx, dy};
+    };
+    const std::vector<Case> cases = {
+        {moved(10, 0), {{EV_REL, REL_X, 10}, {EV_SYN, SYN_REPORT, 0}}},
+        {moved(-1, 0), {{EV_REL, REL_X, -1}, {EV_SYN, SYN_REPORT, 0}}},
+        {moved(0, -10), {{EV_REL, REL_Y, -10}, {EV_SYN, SYN_REPORT, 0}}},
+        // A diagonal is one motion, not a step along x and then one along y.
+        {moved(7, -3), {{EV_REL, REL_X, 7}, {EV_REL, REL_Y, -3}, {EV_SYN, SYN_REPORT, 0}}},
+        {moved(0, 0), {}},
+        {moved(1LL << 40, -(1LL << 40)),
+         {{EV_REL, REL_X, std::numeric_limits<std::int32_t>::max()},
+          {EV_REL, REL_Y, std::numeric_limits<std::int32_t>::min()},
+          {EV_SYN, SYN_REPORT, 0}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(translator.mouse(c.event), c.expected) << c.event.deltaX << "," << c.event.deltaY;
+    EXPECT_EQ(translator.lastPostedLocation(), (Point{-5000, 1e9}));
 }
 
-TEST_F(TranslatorTest, ScalesTheRangeToADesktopThatChangedSizeAndClampsToIt) {
-    screen.setDesktop({{0, 0}, {960, 540}});  // half the size the range was made for
-    EXPECT_EQ(translator.mouse({MouseEventType::MouseMoved, {959, 539}}),
-              (std::vector<UinputEvent>{{kPointer, EV_ABS, ABS_X, 1919},
-                                        {kPointer, EV_ABS, ABS_Y, 1079},
-                                        {kPointer, EV_SYN, SYN_REPORT, 0}}));
-    EXPECT_EQ(translator.mouse({MouseEventType::MouseMoved, {-50, 5000}}),
-              (std::vector<UinputEvent>{{kPointer, EV_ABS, ABS_X, 0},
-                                        {kPointer, EV_ABS, ABS_Y, 1079},
-                                        {kPointer, EV_SYN, SYN_REPORT, 0}}));
-}
-
-TEST_F(TranslatorTest, StepsAsideToPlaceThePointerAgainWhereItWasMovedAwayFrom) {
-    screen.setMainScreen({1920, 1080});
-    translator.mouse({MouseEventType::MouseMoved, {300, 400}});
-    screen.setLocation({300, 1080 - 400});  // still there
-    EXPECT_TRUE(translator.mouse({MouseEventType::MouseMoved, {300, 400}}).empty());
-
-    screen.setLocation({10, 10});  // the user's mouse moved it away
-    EXPECT_EQ(translator.mouse({MouseEventType::MouseMoved, {300, 400}}),
-              (std::vector<UinputEvent>{{kPointer, EV_ABS, ABS_X, 299},
-                                        {kPointer, EV_SYN, SYN_REPORT, 0},
-                                        {kPointer, EV_ABS, ABS_X, 300},
-                                        {kPointer, EV_ABS, ABS_Y, 400},
-                                        {kPointer, EV_SYN, SYN_REPORT, 0}}));
-}
-
-TEST_F(TranslatorTest, WithoutADesktopMovesByTheDeltasOfMovedEventsOnly) {
-    screen.setConnected(false);
-    EXPECT_EQ(translator.mouse({MouseEventType::MouseMoved, {10, 10}, 0, 0, 7, -3}),
-              (std::vector<UinputEvent>{{kKeyboard, EV_REL, REL_X, 7},
-                                        {kKeyboard, EV_REL, REL_Y, -3},
-                                        {kKeyboard, EV_SYN, SYN_REPORT, 0}}));
-    EXPECT_TRUE(
-        translator.mouse({MouseEventType::LeftMouseDragged, {10, 10}, 0, 0, 7, -3}).empty());
-    EXPECT_TRUE(translator.mouse({MouseEventType::MouseMoved, {10, 10}, 0, 0, 0, 0}).empty());
-    EXPECT_EQ(translator.mouse({MouseEventType::MouseMoved, {0, 0}, 0, 0, 1LL << 40, 0})[0].value,
-              std::numeric_limits<std::int32_t>::max());
+TEST_F(TranslatorTest, ADragIsAHeldButtonPlusMotionWithNothingMoreSent) {
+    EXPECT_EQ(translator.mouse({MouseEventType::LeftMouseDown, {0, 0}, 0, 1}),
+              (std::vector<UinputEvent>{{EV_KEY, BTN_LEFT, 1}, {EV_SYN, SYN_REPORT, 0}}));
+    EXPECT_EQ(translator.mouse({MouseEventType::MouseMoved, {0, 0}, 0, 0, 5, 0}),
+              (std::vector<UinputEvent>{{EV_REL, REL_X, 5}, {EV_SYN, SYN_REPORT, 0}}));
+    // The dragged events after a moved event repeat its motion: sending it again would move
+    // the pointer twice as far.
+    for (const auto type : {MouseEventType::LeftMouseDragged, MouseEventType::RightMouseDragged,
+                            MouseEventType::OtherMouseDragged})
+        EXPECT_TRUE(translator.mouse({type, {0, 0}, 0, 0, 5, 0}).empty());
+    EXPECT_TRUE(translator.buttonState(0));
+    EXPECT_EQ(translator.mouse({MouseEventType::LeftMouseUp, {0, 0}, 0, 1}),
+              (std::vector<UinputEvent>{{EV_KEY, BTN_LEFT, 0}, {EV_SYN, SYN_REPORT, 0}}));
 }
 
 TEST_F(TranslatorTest, ScrollsLinesAsWheelClicksWithLinuxSigns) {
@@ -166,20 +135,16 @@ TEST_F(TranslatorTest, ScrollsLinesAsWheelClicksWithLinuxSigns) {
         std::vector<UinputEvent> expected;
     };
     const std::vector<Case> cases = {
-        {{ScrollUnit::Line, 1, 0},
-         {{kKeyboard, EV_REL, REL_WHEEL, 1}, {kKeyboard, EV_REL, REL_WHEEL_HI_RES, 120}}},
-        {{ScrollUnit::Line, -1, 0},
-         {{kKeyboard, EV_REL, REL_WHEEL, -1}, {kKeyboard, EV_REL, REL_WHEEL_HI_RES, -120}}},
+        {{ScrollUnit::Line, 1, 0}, {{EV_REL, REL_WHEEL, 1}, {EV_REL, REL_WHEEL_HI_RES, 120}}},
+        {{ScrollUnit::Line, -1, 0}, {{EV_REL, REL_WHEEL, -1}, {EV_REL, REL_WHEEL_HI_RES, -120}}},
         // Wheel 2 positive scrolls left; Linux's horizontal wheel is positive to the right.
-        {{ScrollUnit::Line, 0, 1},
-         {{kKeyboard, EV_REL, REL_HWHEEL, -1}, {kKeyboard, EV_REL, REL_HWHEEL_HI_RES, -120}}},
-        {{ScrollUnit::Line, 0, -1},
-         {{kKeyboard, EV_REL, REL_HWHEEL, 1}, {kKeyboard, EV_REL, REL_HWHEEL_HI_RES, 120}}},
+        {{ScrollUnit::Line, 0, 1}, {{EV_REL, REL_HWHEEL, -1}, {EV_REL, REL_HWHEEL_HI_RES, -120}}},
+        {{ScrollUnit::Line, 0, -1}, {{EV_REL, REL_HWHEEL, 1}, {EV_REL, REL_HWHEEL_HI_RES, 120}}},
         {{ScrollUnit::Line, 0, 0}, {}},
     };
     for (const auto& c : cases) {
         auto expected = c.expected;
-        if (!expected.empty()) expected.push_back({kKeyboard, EV_SYN, SYN_REPORT, 0});
+        if (!expected.empty()) expected.push_back({EV_SYN, SYN_REPORT, 0});
         EXPECT_EQ(translator.scroll(c.event), expected) << c.event.wheel1 << "," << c.event.wheel2;
     }
 }
@@ -197,8 +162,8 @@ TEST_F(TranslatorTest, ScrollsPixelsFinelyAndClicksOnceAWholeNotchHasGathered) {
 
     // Turning back starts a new notch instead of paying off the old one.
     const auto back = translator.scroll({ScrollUnit::Pixel, -7, 0});
-    EXPECT_EQ(back, (std::vector<UinputEvent>{{kKeyboard, EV_REL, REL_WHEEL_HI_RES, -84},
-                                              {kKeyboard, EV_SYN, SYN_REPORT, 0}}));
+    EXPECT_EQ(back,
+              (std::vector<UinputEvent>{{EV_REL, REL_WHEEL_HI_RES, -84}, {EV_SYN, SYN_REPORT, 0}}));
 }
 
 }  // namespace
