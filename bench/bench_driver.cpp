@@ -47,6 +47,7 @@ void BM_HandleInputReport(benchmark::State& state) {
                               [&reports](const std::vector<std::uint8_t>&, const std::string&) {
                                   return std::make_unique<CountingBrindleDevice>(&reports);
                               });
+    frontEnd->publishGamepad();  // as a started controller has it
 
     // Two reports in turn, so that every pass changes buttons, triggers and both sticks.
     const std::array<std::array<std::uint8_t, 18>, 2> packets = {{

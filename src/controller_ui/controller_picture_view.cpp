@@ -41,8 +41,9 @@ constexpr Overlay kOverlays[] = {
     {&Z::bButton, "bButton"},
     {&Z::xButton, "xButton"},
     {&Z::yButton, "yButton"},
+    {&Z::xboxButton, "xboxButton"},
 };
-static_assert(std::size(kOverlays) == 18);
+static_assert(std::size(kOverlays) == 19);
 }  // namespace
 
 ControllerPictureView::ControllerPictureView(QWidget* parent) : QWidget(parent) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "driver/system_packet.h"
 #include "driver/xbox_one_controller.h"
 #include "driver/zuzoroz_oderez.h"
 
@@ -208,6 +209,7 @@ void handlePacket(XboxOneController& c, const std::uint8_t* bytes, std::uint64_t
         std::fputs("SYSTEM ", trace);
         writeDump(trace, bytes, n);
         std::fputc('\n', trace);
+        decodeSystemPacket(c, bytes, n);
         return;
     }
     if (n == kStartedPacketLength) postConnected(c);
@@ -258,8 +260,9 @@ void decodeInto(XboxOneController& c, const std::uint8_t* bytes, TraceText& t) {
 
     setDigital(f, 8, bit(b4, 2), &Z::guideButton);
     setDigital(f, 9, bit(b4, 3), &Z::menuButton);
-    // The sync bit goes to index 14, one past the pad's buttons; it has no picture.
-    setDigital(f, 14, bit(b4, 0), nullptr);
+    // The sync bit goes to index 15, one past the pad's buttons (14 is the guide button,
+    // which comes in the system packet); it has no picture.
+    setDigital(f, 15, bit(b4, 0), nullptr);
     // "\t_MENU (%x) SELECT=%d, START=%d, SYNC=%d\n"
     t.text("\t_MENU (").hex(b4 & 0x0F).text(") SELECT=").number(bit(b4, 3));
     t.text(", START=").number(bit(b4, 2)).text(", SYNC=").number(bit(b4, 0)).text("\n");

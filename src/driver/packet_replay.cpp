@@ -172,6 +172,8 @@ void replayCapture(const std::vector<CaptureRead>& reads, const ReplayOptions& o
                                   recorder = device.get();
                                   return device;
                               });
+    // The capture comes from a started controller: its pad is published.
+    frontEnd->publishGamepad();
     if (recorder) recorder->device = frontEnd->m_VHID.get();
     frontEnd->leftX = options.invertLeftX ? -1 : 1;
     frontEnd->leftY = options.invertLeftY ? -1 : 1;

@@ -55,9 +55,11 @@ constexpr std::uint8_t kPointerAxes[VHIDDevice::kMaxPointers][2] = {
 
 // hid-input gives Button usage u of a Game Pad application the code BTN_GAMEPAD + u - 1
 // for u up to 16: 1 BTN_A, 2 BTN_B, 4 BTN_X, 5 BTN_Y, 7 BTN_TL, 8 BTN_TR, 11 BTN_SELECT,
-// 12 BTN_START, 14 BTN_THUMBL, 15 BTN_THUMBR; 17 and on become BTN_TRIGGER_HAPPY1 and on.
-// Indices 4..7 are the d-pad (the hat).
-constexpr std::uint8_t kPadButtonUsages[14] = {1, 2, 4, 5, 0, 0, 0, 0, 12, 11, 14, 15, 7, 8};
+// 12 BTN_START, 13 BTN_MODE, 14 BTN_THUMBL, 15 BTN_THUMBR; 17 and on become
+// BTN_TRIGGER_HAPPY1 and on. Indices 4..7 are the d-pad (the hat), index 14 the guide button.
+constexpr int kPadButtons = 15;
+constexpr std::uint8_t kPadButtonUsages[kPadButtons] = {1,  2,  4,  5,  0, 0, 0, 0,
+                                                        12, 11, 14, 15, 7, 8, 13};
 constexpr int kFirstExtraUsage = 17;
 
 bool isPadDirection(int index) {
@@ -66,12 +68,12 @@ bool isPadDirection(int index) {
 
 // The Button-page usage of button `index` on a game pad.
 std::uint8_t padButtonUsage(int index, bool hasHat) {
-    if (index < 14 && !isPadDirection(index)) return kPadButtonUsages[index];
+    if (index < kPadButtons && !isPadDirection(index)) return kPadButtonUsages[index];
     // Without a hat (fewer than eight buttons) the d-pad's buttons are plain extra buttons.
     if (!hasHat && isPadDirection(index)) {
         return static_cast<std::uint8_t>(kFirstExtraUsage + index - VHIDDevice::kPadUp);
     }
-    return static_cast<std::uint8_t>(kFirstExtraUsage + index - 14);
+    return static_cast<std::uint8_t>(kFirstExtraUsage + index - kPadButtons);
 }
 
 void appendButtonBits(std::vector<std::uint8_t>& d, std::size_t count) {

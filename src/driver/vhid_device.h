@@ -32,9 +32,10 @@ public:
 // generic HID input driver gives it the Linux game pad codes a game expects:
 //   button  0 A  1 B  2 X  3 Y  4..7 d-pad up, down, left, right  8 Menu (start)
 //           9 View (select)  10 left stick press  11 right stick press  12 LB  13 RB
+//           14 guide
 // The d-pad goes out as one eight-way hat switch; every other button is one bit with the
 // Button-page usage that hid-input turns into BTN_A, BTN_B, BTN_X, BTN_Y, BTN_START,
-// BTN_SELECT, BTN_THUMBL, BTN_THUMBR, BTN_TL and BTN_TR (buttons past 13 become
+// BTN_SELECT, BTN_THUMBL, BTN_THUMBR, BTN_TL, BTN_TR and BTN_MODE (buttons past 14 become
 // BTN_TRIGGER_HAPPY1 and on). Any other type numbers its buttons 1..n in index order.
 //
 // Report layout (no report id): the button bits in index order (the d-pad's left out),

@@ -108,6 +108,8 @@ void XboxOneController::readCompleted(const UsbResult& /*result*/, std::uint32_t
     } else {
         logInfo("XBox controller was probably unplugged");
         m_Connected = false;
+        // No input comes any more: the virtual pad goes, so that nothing stays held.
+        if (frontEnd_) frontEnd_->withdrawGamepad();
     }
 }
 
@@ -116,6 +118,11 @@ void XboxOneController::sendStartupSequence() {
         writePipeAsync(kControlInterface, kOutPipeIndex, packet.data(),
                        static_cast<std::uint32_t>(packet.size()));
     }
+}
+
+void XboxOneController::writePacket(std::span<const std::uint8_t> bytes) {
+    writePipeAsync(kControlInterface, kOutPipeIndex, bytes.data(),
+                   static_cast<std::uint32_t>(bytes.size()));
 }
 
 void XboxOneController::resendStartupSequence() {
@@ -127,7 +134,10 @@ void XboxOneController::resendStartupSequence() {
 
 void XboxOneController::deviceArrived() { reconnect(); }
 
-void XboxOneController::deviceTerminated() { env_.notifications.post(kDeviceRemovedNotification); }
+void XboxOneController::deviceTerminated() {
+    env_.notifications.post(kDeviceRemovedNotification);
+    if (frontEnd_) frontEnd_->withdrawGamepad();
+}
 
 void XboxOneController::reconnect() {
     readIdentifiers();

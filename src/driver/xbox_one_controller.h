@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "driver/usb_device.h"
 #include "foundation/clock.h"
@@ -70,6 +71,9 @@ public:
     bool postRead();
     void readCompleted(const UsbResult& result, std::uint32_t bytesRead);
     void sendStartupSequence();
+    // Writes one packet to the controller (interface 0, pipe reference 1); the bytes are
+    // copied, so they may go at once.
+    void writePacket(std::span<const std::uint8_t> bytes);
     void resendStartupSequence();
     void deviceArrived();
     void deviceTerminated();

@@ -40,8 +40,8 @@ std::shared_ptr<ZuzorozOderez> ZuzorozOderez::create(XboxOneController& controll
             defaults.setObjectForKey("firstStartDone", true);
         }
     }
-    self->m_VHID = std::make_shared<VHIDDevice>(VHIDDevice::kGamepadType, 3, 14, false);
-    if (publish) self->m_Brindle = publish(self->m_VHID->descriptor(), kProductString);
+    self->m_VHID = std::make_shared<VHIDDevice>(VHIDDevice::kGamepadType, 3, kGamepadButtons, false);
+    self->publish_ = publish;
     self->m_VHID->setDelegate(self);
 
     self->leftX = defaults.boolForKey("invertLeftX") ? -1 : 1;
@@ -101,8 +101,33 @@ void ZuzorozOderez::start() {
             if (i == 0 && ok && direction == kDirectionIn) c.sendStartupSequence();
         }
     }
+    publishGamepad();
     std::fputs("device is connected", trace);
     connected();
+}
+
+void ZuzorozOderez::publishGamepad() {
+    if (m_Brindle || !publish_ || !m_VHID) return;
+    m_Brindle = publish_(m_VHID->descriptor(), kProductString);
+}
+
+void ZuzorozOderez::withdrawGamepad() {
+    m_Brindle.reset();
+    // The pad at rest, as a report of zeros leaves it: nothing pressed, sticks centred,
+    // triggers released.
+    if (m_VHID) {
+        for (int i = 0; i < m_VHID->buttonCount(); ++i) m_VHID->setButtonPressed(i, false);
+        m_VHID->setPointerPosition(0, VHIDPoint{0, 0});
+        m_VHID->setPointerPosition(1, VHIDPoint{0, 0});
+        m_VHID->setPointerPosition(2, VHIDPoint{-1, 1});
+    }
+    for (ControllerPicture* p :
+         {&aButton, &bButton, &xButton, &yButton, &dupButton, &ddownButton, &dleftButton,
+          &drightButton, &guideButton, &menuButton, &leftStickButton, &rightStickButton,
+          &leftTriggerButton, &rightTriggerButton, &leftScopeButton, &rightScopeButton,
+          &leftStick, &rightStick, &xboxButton})
+        p->hidden = true;
+    if (services_.view) services_.view->picturesChanged();
 }
 
 std::string ZuzorozOderez::statusText() const {

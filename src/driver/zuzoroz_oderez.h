@@ -27,10 +27,13 @@ public:
     enum class Status { NotConnected, Connecting, Connected };
 
     static inline constexpr const char* kProductString = "XBox One Controller";
+    // The 14 buttons of the input report and the guide button (index 14).
+    static inline constexpr int kGamepadButtons = 15;
 
-    // Creates the virtual game pad (type 1, 3 pointers, 14 buttons, absolute), publishes it
-    // through `publish` and becomes its delegate; reads the inversion settings and observes
-    // the driver's notifications. Does not start the driver: call start().
+    // Creates the virtual game pad (type 1, 3 pointers, 15 buttons, absolute) and becomes its
+    // delegate; reads the inversion settings and observes the driver's notifications. The
+    // pad is published through `publish` only while a controller is there (see
+    // publishGamepad). Does not start the driver: call start().
     // A controller has one front end: while it lives, a second creation for the same
     // controller answers none. The first one alive is the shared one.
     // With a run loop among `services`, the first start is recorded and the panel refresh
@@ -43,8 +46,17 @@ public:
     ~ZuzorozOderez() override;
 
     // Opens the controller, selects configuration 1 and alternate setting 1, posts the read
-    // and writes the start-up sequence; then calls connected().
+    // and writes the start-up sequence; then publishes the virtual game pad and calls
+    // connected().
     void start();
+
+    // The published game pad lives while the controller does, as a kernel driver's input
+    // device would: publishGamepad() when the controller has started (no second one while
+    // it is published), withdrawGamepad() when it goes. Withdrawing releases every input of
+    // the pad and hides the pictures, so that nothing stays held and the next publication
+    // starts at rest; clients see the device go away and release what they held.
+    void publishGamepad();
+    void withdrawGamepad();
 
     // Connection status, set by the driver's notifications and by start().
     void connected();
@@ -69,6 +81,8 @@ public:
     ControllerPicture guideButton, menuButton, leftStickButton, rightStickButton;
     ControllerPicture leftTriggerButton, rightTriggerButton, leftScopeButton, rightScopeButton;
     ControllerPicture leftStick, rightStick;
+    // The guide (Xbox) button, from the system packet.
+    ControllerPicture xboxButton;
 
     // +1, or -1 for an inverted axis; read by the decoder for every report.
     std::int32_t leftX = 1, leftY = 1, rightX = 1, rightY = 1;
@@ -124,6 +138,7 @@ private:
     void showStatus(StatusImage* image, const std::string& text);
 
     XboxOneController& controller_;
+    BrindleDeviceFactory publish_;
     UserDefaults* defaults_ = nullptr;
     ControllerPanelServices services_;
     std::unique_ptr<StatusItem> statusItem_;

@@ -19,6 +19,13 @@ inline std::int64_t readField(const std::uint8_t* payload, std::uint32_t offset,
     return static_cast<std::int64_t>(bits);
 }
 
+// An element at rest reads 0, except one whose null state means "at rest" while 0 is a
+// position (a hat switch 0..7 with 0 up): its rest is the null value past its range.
+std::int64_t restValue(const HIDElement& element) {
+    const bool zeroIsAPosition = element.logicalMin <= 0 && element.logicalMax >= 0;
+    return element.hasNullState && zeroIsAPosition ? element.logicalMax + 1 : 0;
+}
+
 }  // namespace
 
 HIDReportCutter::HIDReportCutter(const std::vector<HIDElement>& elements, bool usesReportIds)
@@ -32,12 +39,12 @@ HIDReportCutter::HIDReportCutter(const std::vector<HIDElement>& elements, bool u
         report.fields.push_back(
             Field{static_cast<std::uint32_t>(i), element.reportBitOffset,
                   static_cast<std::uint8_t>(std::min<std::uint32_t>(element.reportBitSize, 32)),
-                  element.logicalMin < 0});
+                  element.logicalMin < 0, restValue(element)});
         const std::size_t endByte =
             (std::size_t{element.reportBitOffset} + element.reportBitSize + 7) / 8;
         report.length = std::max(report.length, prefix + endByte);
     }
-    for (Report& report : reports_) report.last.assign(report.fields.size(), 0);
+    reset();
 }
 
 HIDReportCutter::Outcome HIDReportCutter::cut(std::span<const std::uint8_t> report,
@@ -67,7 +74,11 @@ std::size_t HIDReportCutter::reportLength(std::uint32_t reportId) const {
 }
 
 void HIDReportCutter::reset() {
-    for (Report& report : reports_) std::fill(report.last.begin(), report.last.end(), 0);
+    for (Report& report : reports_) {
+        report.last.resize(report.fields.size());
+        for (std::size_t i = 0; i < report.fields.size(); ++i)
+            report.last[i] = report.fields[i].rest;
+    }
 }
 
 }  // namespace garvish

@@ -30,9 +30,11 @@ public:
     HIDReportCutter(const std::vector<HIDElement>& elements, bool usesReportIds);
 
     // Replaces `changes` with the elements whose value differs from the last report with the
-    // same ID. Before the first report every element counts as 0, as a device that has just
-    // been opened reports nothing yet: a trigger or button at rest in the first report is no
-    // change, so it neither selects an input nor fires an output. A value is sign-extended
+    // same ID. Before the first report every element counts as at rest, as a device that has
+    // just been opened reports nothing yet: 0, or for an element with a null state whose
+    // range holds 0 (a hat switch 0..7) the null state just past its range. A trigger,
+    // button or hat at rest in the first report is no change, so it neither selects an
+    // input nor fires an output; a hat held up (0) is one. A value is sign-extended
     // when the element's logical minimum is negative. Reads nothing past the end of `report`;
     // extra bytes at its end are ignored.
     Outcome cut(std::span<const std::uint8_t> report, std::vector<HIDElementChange>& changes);
@@ -41,7 +43,8 @@ public:
     // 0 when the device has no such report.
     std::size_t reportLength(std::uint32_t reportId) const;
 
-    // Forgets the last values: every element counts as 0 again, as before the first report.
+    // Forgets the last values: every element counts as at rest again, as before the first
+    // report.
     void reset();
 
 private:
@@ -50,6 +53,7 @@ private:
         std::uint32_t bitOffset;
         std::uint8_t bitSize;  // at most 32: wider fields are read as their low 32 bits
         bool isSigned;
+        std::int64_t rest;  // the value before the first report
     };
     struct Report {
         std::vector<Field> fields;

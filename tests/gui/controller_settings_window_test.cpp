@@ -101,6 +101,13 @@ private slots:
         QVERIFY(before != pressed);
         rig.driver.packet(report({0x00}));
         QCOMPARE(picture->grab().toImage(), before);
+        // The guide button comes in its own packet, and has its own picture.
+        rig.driver.packet({0x07, 0x20, 0x01, 0x02, 0x01, 0x5b});
+        const QImage guide = picture->grab().toImage();
+        QVERIFY(guide != before);
+        QVERIFY(guide != pressed);
+        rig.driver.packet({0x07, 0x20, 0x02, 0x02, 0x00, 0x5b});
+        QCOMPARE(picture->grab().toImage(), before);
     }
 
     void statusTextFollowsTheDriverOneLoopPassLater() {

@@ -15,12 +15,21 @@ struct RecordedGamepad {
     std::string productString;
     std::vector<std::vector<std::uint8_t>> reports;
     bool created = false;
+    // How many devices were published, and whether one is published now.
+    int creations = 0;
+    bool live = false;
 };
 
 class RecordingBrindleDevice final : public BrindleDevice {
 public:
     explicit RecordingBrindleDevice(std::shared_ptr<RecordedGamepad> record)
-        : record_(std::move(record)) {}
+        : record_(std::move(record)) {
+        ++record_->creations;
+        record_->live = true;
+    }
+    ~RecordingBrindleDevice() override { record_->live = false; }
+    RecordingBrindleDevice(const RecordingBrindleDevice&) = delete;
+    RecordingBrindleDevice& operator=(const RecordingBrindleDevice&) = delete;
     void updateHIDState(const std::vector<std::uint8_t>& report) override {
         record_->reports.push_back(report);
     }

@@ -21,7 +21,7 @@ function near(a, b) { return a - b <= 2 && b - a <= 2 }
 END {
     if (failed) exit 1
     print "keys=" keys " axes=" axes " button0=" lowest_key
-    if (keys != 10) fail("expected 10 buttons (the d-pad is the hat), evtest lists " keys)
+    if (keys != 11) fail("expected 11 buttons (the d-pad is the hat; the guide button is one), evtest lists " keys)
     if (axes != 8) fail("expected 8 absolute axes (two sticks, two triggers, the hat), evtest lists " axes)
     if (key_events[1, lowest_key] != " 1") fail("A press: button " lowest_key " got \"" key_events[1, lowest_key] "\"")
     if (key_events[2, lowest_key] != " 0") fail("A release: button " lowest_key " got \"" key_events[2, lowest_key] "\"")

@@ -1,17 +1,25 @@
 # Garvish's virtual pad against the kernel's own xpad driver on the same emulated pad: each
 # input alone (every button, each d-pad direction and diagonal, each stick direction, each
-# trigger full and half, then a chord of several), each followed by a report at rest, goes
-# through garvish and then through xpad. For every report both must send the same evdev
+# trigger full and half, then a chord of several), each followed by a report at rest, and
+# the guide button's system packets (with and without the request for an acknowledgement)
+# go through garvish and then through xpad. For every read both must send the same evdev
 # codes with the same values, axes at the same fraction of their range, and garvish all of
-# a report's changes in one frame. Meanwhile an SDL2 client with no mapping line must see
-# garvish's pad as a game controller and each input as its own SDL button or axis.
+# a report's changes in one frame; both must write the same packets back to the pad (the
+# acknowledgements). Meanwhile an SDL2 client with no mapping line must see garvish's pad
+# as a game controller and each input as its own SDL button or axis.
 DIFF_PACE=200
 
-# The step names, one per report, and the reports themselves.
+# The step names, one per read, and the reads themselves: the bytes after the input
+# report's header, or with "packet" a whole packet that goes as it stands; each followed
+# by a report at rest (which leaves the guide button alone, and keeps its press and
+# release longer apart than SDL's shortest guide press).
 differential_reports() {
     grep -v '^#' /e2e/differential-steps.txt | while read -r name _ bytes; do
         [ -n "$name" ] || continue
-        echo "$name 20 00 00 0e $bytes"
+        case $bytes in
+        packet\ *) echo "$name ${bytes#packet }" ;;
+        *) echo "$name 20 00 00 0e $bytes" ;;
+        esac
         echo "$name/rest 20 00 00 0e 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
     done
 }
@@ -39,6 +47,7 @@ differential_run() {
     grep ' in len=' "$PAD_LOG" | awk -v skip="$before" 'NR > skip { print $1 }' > "$sd/times.txt"
     awk '{ print $1 }' "$sd/reports.txt" | paste -d ' ' "$sd/times.txt" - > "$sd/steps.txt"
     awk -f /e2e/evdev_steps.awk "$sd/steps.txt" "$sd/evtest.txt" > "$sd/events.txt"
+    awk -f /e2e/out_steps.awk "$sd/steps.txt" "$PAD_LOG" > "$sd/written.txt"
 }
 
 scenario_differential() {
@@ -77,4 +86,12 @@ scenario_differential() {
     differential_run "$d" xpad "Microsoft X-Box One pad" || return
     awk -f /e2e/compare_steps.awk "$d/garvish/events.txt" "$d/xpad/events.txt" \
         > "$d/compare.txt" 2>&1 || fail "$(grep -m 1 FAIL "$d/compare.txt")"
+    # The packets written back: exactly the two acknowledgements that were asked for, and
+    # the same bytes from both drivers.
+    printf '%s\n' "guide-ack 01 20 03 09 00 07 20 02 00 00 00 00 00" \
+        "guide-ack-up 01 20 04 09 00 07 20 02 00 00 00 00 00" > "$d/written-expected.txt"
+    diff "$d/written-expected.txt" "$d/garvish/written.txt" > "$d/written-garvish.diff" ||
+        fail "garvish wrote other packets than the two acknowledgements: $(tr '\n' '|' < "$d/garvish/written.txt")"
+    diff "$d/garvish/written.txt" "$d/xpad/written.txt" > "$d/written.diff" ||
+        fail "xpad wrote other packets than garvish: $(tr '\n' '|' < "$d/xpad/written.txt")"
 }

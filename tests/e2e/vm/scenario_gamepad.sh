@@ -1,5 +1,5 @@
-# Virtual gamepad: evtest finds "XBox One Controller" with 10 buttons and 8 absolute axes (the
-# d-pad is a hat), and one report pressing A, moving the left stick and pulling the left
+# Virtual gamepad: evtest finds "XBox One Controller" with 11 buttons (the guide button among
+# them) and 8 absolute axes (the d-pad is a hat), and one report pressing A, moving the left stick and pulling the left
 # trigger gives the matching events, the stick through its dead zone; a second report releases everything
 # and puts the stick inside the dead zone.
 scenario_gamepad() {

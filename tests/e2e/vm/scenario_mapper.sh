@@ -5,7 +5,9 @@
 # driver read devices through) sees relative pointer motion of exactly the expected step for
 # every frame the stick is held, on and on past where any screen would end, and smooth
 # scrolling as high-resolution wheel events. The mapper reads the pad through hidraw, not
-# evdev, and lists it once although its event node is a joystick too. The motion libinput's default acceleration makes of three speeds is noted.
+# evdev, and lists it once although its event node is a joystick too. The motion libinput's
+# default acceleration makes of three speeds is noted. A held while the pad is unplugged: the
+# virtual pad goes away and KEY_A is released.
 scenario_mapper() {
     d=$1
     if ! garvish --help 2>&1 | grep -q -- --headless; then
@@ -118,6 +120,19 @@ JSON
         > "$d/attached.txt"
     [ "$(grep -c 'XBox One Controller' "$d/attached.txt")" = 1 ] ||
         fail "the virtual pad is not listed exactly once: $(cat "$d/attached.txt")"
+
+    # Unplugging the pad while A is held: the virtual pad goes away, and the mapper
+    # releases the key it holds for A.
+    evtest_start "$(event_node "Garvish Virtual Keyboard and Mouse")" "$d/unplug-keys.txt"
+    pad "read 20 00 0b 0e 10 00 $rest"  # A pressed
+    wait_until 10 grep -q "code 30 (KEY_A), value 1" "$d/unplug-keys.txt" ||
+        fail "no KEY_A press before the pad was unplugged"
+    pad detach
+    wait_until 10 grep -q "code 30 (KEY_A), value 0" "$d/unplug-keys.txt" ||
+        fail "KEY_A stays down after the pad was unplugged"
+    evtest_stop
+    ! event_node "XBox One Controller" > /dev/null ||
+        fail "the virtual gamepad is still there after the pad was unplugged"
 }
 
 # mapper_hold SECONDS SEQUENCE STATE: the pad reports STATE (the 14 bytes after the

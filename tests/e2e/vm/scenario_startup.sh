@@ -1,8 +1,18 @@
-# Start-up: the headless driver finds the pad that is already plugged in, and the pad
-# receives the fourteen start-up packets in order, exactly once; SIGTERM then stops it.
+# Start-up: without a pad the headless driver publishes no virtual gamepad; then it finds
+# the pad that is already plugged in, and the pad receives the fourteen start-up packets in
+# order, exactly once, and the virtual gamepad appears; SIGTERM then stops it.
 scenario_startup() {
     d=$1
+    garvish_start "$d"
+    sleep 3
+    garvish_alive || fail "garvish exited without a pad"
+    ! event_node "XBox One Controller" > /dev/null ||
+        fail "a virtual gamepad was published without a pad"
+    garvish_stop
+    mv "$d/garvish.out" "$d/garvish-without-pad.out"
     start_pad_and_driver "$d" || return
+    wait_until 10 event_node "XBox One Controller" > /dev/null ||
+        fail "no virtual gamepad once the pad was found"
     sleep 2  # anything sent twice would arrive in this time
     grep ' out ep=1 ' "$d/pad.log" | sed 's/^.* out ep=1 len=[0-9]* //' > "$d/received.txt"
     # Bytes 6 to 9 of the last packet are left to the driver.

@@ -8,11 +8,11 @@ namespace {
 
 TEST(FrontEnd, PublishesTheVirtualGamePadWithItsDescriptorAndName) {
     DriverRig rig;
-    rig.launch();
+    rig.launchAndStart();
     ASSERT_TRUE(rig.gamepad->created);
     EXPECT_EQ(rig.gamepad->productString, "XBox One Controller");
     EXPECT_EQ(rig.gamepad->descriptor, rig.frontEnd->m_VHID->descriptor());
-    EXPECT_EQ(rig.pad().buttonCount(), 14);
+    EXPECT_EQ(rig.pad().buttonCount(), 15);
     EXPECT_EQ(rig.pad().pointerCount(), 3);
 
     rig.packet(report({0x10}));
@@ -61,7 +61,7 @@ TEST(FrontEnd, OneReportPerPacketWithAChangeAndNoneWithout) {
 // device waits for the end of the packet, and outside a packet it gets each state at once.
 TEST(FrontEnd, StatesOutsideAPacketGoOutAtOnce) {
     DriverRig rig;
-    rig.launch();
+    rig.launchAndStart();
     rig.frontEnd->m_VHID->setButtonPressed(0, true);
     rig.frontEnd->m_VHID->setButtonPressed(1, true);
     ASSERT_EQ(rig.gamepad->reports.size(), 2u);
@@ -104,6 +104,7 @@ TEST(FrontEnd, TraceOfAReportFollowsItsState) {
                                              return std::make_unique<TraceSnoopingDevice>(
                                                  rig.trace, traceAtReport);
                                          });
+    rig.frontEnd->publishGamepad();
     rig.trace.mark();
     rig.packet(report({0x80}));
     ASSERT_EQ(traceAtReport.size(), 1u);
@@ -122,6 +123,7 @@ TEST(FrontEnd, RefusedPublicationLeavesTheDeviceEmptyAndDecodingWorks) {
         kDefaultVendorId, kDefaultProductId);
     rig.frontEnd = ZuzorozOderez::create(*rig.controller, rig.center, rig.defaults,
                                          RecordingBrindleDevice::factory(rig.gamepad, true));
+    rig.frontEnd->publishGamepad();
     EXPECT_EQ(rig.frontEnd->m_Brindle, nullptr);
     rig.packet(report({0x10}));
     EXPECT_TRUE(rig.pad().buttonPressed(0));
@@ -162,6 +164,101 @@ TEST(FrontEnd, IsTheSharedOneAndLetsGoOfTheController) {
     rig.frontEnd.reset();
     EXPECT_EQ(rig.controller->frontEnd(), nullptr);
     EXPECT_EQ(sharedZuzorozOderez(), nullptr);
+}
+
+// The virtual pad is published while the controller is there, like a kernel driver's
+// input device: not before the controller has started, and not after it has gone.
+TEST(FrontEnd, WithoutAControllerNoPadIsPublished) {
+    DriverRig rig;
+    rig.launch();
+    EXPECT_FALSE(rig.gamepad->created);
+    rig.frontEnd->start();  // nothing plugged in: the start stops early
+    rig.loop.runPending();
+    EXPECT_FALSE(rig.gamepad->created);
+    EXPECT_EQ(rig.frontEnd->m_Brindle, nullptr);
+
+    rig.bus.plug(FakeUsbDeviceConfig::xboxOneController());
+    rig.loop.runPending();
+    EXPECT_TRUE(rig.gamepad->live);
+    EXPECT_EQ(rig.gamepad->creations, 1);
+}
+
+// However the controller goes (its read ends empty, its removal is announced, or both),
+// the published pad goes with it and the in-process pad is left at rest; a second start
+// publishes it once again.
+struct GoingCase {
+    const char* name;
+    bool emptyRead;
+    bool removal;
+};
+
+class ControllerGoingTest : public ::testing::TestWithParam<GoingCase> {};
+
+TEST_P(ControllerGoingTest, WithdrawsThePadWithNothingHeld) {
+    const GoingCase& c = GetParam();
+    DriverRig rig;
+    rig.launchAndStart();
+    ASSERT_TRUE(rig.gamepad->live);
+    // A, LB, d-pad up, left stick right, left trigger, then the guide button.
+    rig.read(withInt16(report({0x10, 0x11, 0xFF, 0x03}), 10, 30000));
+    rig.read({0x07, 0x20, 0x01, 0x02, 0x01, 0x5b});
+    ASSERT_TRUE(rig.pad().buttonPressed(0));
+    ASSERT_FALSE(rig.frontEnd->aButton.hidden);
+    const std::size_t reports = rig.gamepad->reports.size();
+
+    if (c.emptyRead) rig.read({});
+    if (c.removal) rig.controller->deviceTerminated();
+    rig.loop.runPending();
+
+    EXPECT_FALSE(rig.gamepad->live);
+    EXPECT_EQ(rig.frontEnd->m_Brindle, nullptr);
+    // Nothing more went to the published device: it went away with its clients.
+    EXPECT_EQ(rig.gamepad->reports.size(), reports);
+    for (int i = 0; i < rig.pad().buttonCount(); ++i)
+        EXPECT_FALSE(rig.pad().buttonPressed(i)) << "button " << i;
+    EXPECT_EQ(rig.pad().pointerPosition(0), (VHIDPoint{0, 0}));
+    EXPECT_EQ(rig.pad().pointerPosition(1), (VHIDPoint{0, 0}));
+    EXPECT_EQ(rig.pad().pointerPosition(2), (VHIDPoint{-1, 1}));
+    EXPECT_TRUE(rig.frontEnd->aButton.hidden);
+    EXPECT_TRUE(rig.frontEnd->leftTriggerButton.hidden);
+    EXPECT_TRUE(rig.frontEnd->dupButton.hidden);
+    EXPECT_TRUE(rig.frontEnd->leftStick.hidden);
+    EXPECT_TRUE(rig.frontEnd->leftScopeButton.hidden);
+    EXPECT_TRUE(rig.frontEnd->xboxButton.hidden);
+
+    // Back again: one new publication, and the first report starts from rest.
+    rig.frontEnd->start();
+    rig.loop.runPending();
+    EXPECT_TRUE(rig.gamepad->live);
+    EXPECT_EQ(rig.gamepad->creations, 2);
+    rig.frontEnd->start();  // a second start keeps the one pad
+    EXPECT_EQ(rig.gamepad->creations, 2);
+    rig.read(report({0x20}));
+    EXPECT_FALSE(rig.pad().buttonPressed(0));
+    EXPECT_TRUE(rig.pad().buttonPressed(1));
+    EXPECT_EQ(rig.gamepad->reports.back(), rig.pad().state());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ControllerGoingTest,
+                         ::testing::Values(GoingCase{"EmptyRead", true, false},
+                                           GoingCase{"Removal", false, true},
+                                           GoingCase{"Both", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FrontEnd, UnplugAndReplugOnTheBusWithdrawAndPublishAgain) {
+    DriverRig rig;
+    rig.launchAndStart();
+    rig.read(report({0x10}));
+    rig.bus.unplug();
+    rig.loop.runPending();
+    EXPECT_FALSE(rig.gamepad->live);
+    EXPECT_FALSE(rig.pad().buttonPressed(0));
+    EXPECT_EQ(rig.frontEnd->statusText(), "NOT CONNECTED");
+
+    rig.bus.plug(FakeUsbDeviceConfig::xboxOneController());
+    rig.loop.runPending();
+    EXPECT_TRUE(rig.gamepad->live);
+    EXPECT_EQ(rig.gamepad->creations, 2);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "driver/system_packet.h"
 #include "driver_test_rig.h"
+#include "foundation/format.h"
 
 namespace garvish::test {
 namespace {
@@ -20,11 +22,16 @@ constexpr ControllerPicture Z::*kAllPictures[] = {
     &Z::leftTriggerButton, &Z::rightTriggerButton,
     &Z::leftScopeButton,   &Z::rightScopeButton,
     &Z::leftStick,         &Z::rightStick,
+    &Z::xboxButton,
 };
 
 class PacketDecoderTest : public ::testing::Test {
 protected:
-    void SetUp() override { rig.launch(); }
+    // The decoder works on a started controller, whose pad is published.
+    void SetUp() override {
+        rig.launch();
+        rig.frontEnd->publishGamepad();
+    }
 
     std::vector<bool> shownPictures() const {
         std::vector<bool> shown;
@@ -44,7 +51,8 @@ TEST_F(PacketDecoderTest, ReportOfZerosReleasesEverythingAndAnnouncesTheControll
 
     rig.packet(report());
 
-    for (int i = 0; i < 14; ++i) EXPECT_FALSE(rig.pad().buttonPressed(i)) << "button " << i;
+    for (int i = 0; i < rig.pad().buttonCount(); ++i)
+        EXPECT_FALSE(rig.pad().buttonPressed(i)) << "button " << i;
     EXPECT_THAT(shownPictures(), ::testing::Each(false));
     EXPECT_EQ(rig.pad().pointerPosition(0), (VHIDPoint{0, 0}));
     EXPECT_EQ(rig.pad().pointerPosition(1), (VHIDPoint{0, 0}));
@@ -76,7 +84,7 @@ struct DigitalCase {
     const char* name;
     int byte;
     int bit;
-    int button;  // 14: one past the pad's buttons
+    int button;  // 15: one past the pad's buttons
     ControllerPicture Z::*picture;
 };
 
@@ -89,7 +97,7 @@ TEST_P(DigitalInputTest, OneBitPressesOneButtonAndShowsOnePicture) {
     bytes[c.byte] = static_cast<std::uint8_t>(1u << c.bit);
     rig.packet(bytes);
 
-    for (int i = 0; i < 14; ++i) {
+    for (int i = 0; i < rig.pad().buttonCount(); ++i) {
         EXPECT_EQ(rig.pad().buttonPressed(i), i == c.button) << "button " << i;
     }
     for (auto picture : kAllPictures) {
@@ -110,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(EveryDigitalInput, DigitalInputTest,
                                            DigitalCase{"Y", 4, 7, 3, &Z::yButton},
                                            DigitalCase{"START", 4, 2, 8, &Z::guideButton},
                                            DigitalCase{"SELECT", 4, 3, 9, &Z::menuButton},
-                                           DigitalCase{"SYNC", 4, 0, 14, nullptr},
+                                           DigitalCase{"SYNC", 4, 0, 15, nullptr},
                                            DigitalCase{"Unused", 4, 1, -1, nullptr},
                                            DigitalCase{"LB", 5, 4, 12, &Z::leftTriggerButton},
                                            DigitalCase{"RB", 5, 5, 13, &Z::rightTriggerButton},
@@ -240,6 +248,7 @@ TEST_F(PacketDecoderTest, EliteReportDecodesLikeItsFirst18Bytes) {
 
     DriverRig other;
     other.launch();
+    other.frontEnd->publishGamepad();
     rig.packet(shortReport);
     other.packet(elite);
 
@@ -343,6 +352,109 @@ TEST_F(PacketDecoderTest, SystemPacketChangesNothing) {
     EXPECT_THAT(rig.notifications.names(), IsEmpty());
     EXPECT_EQ(rig.gamepad->reports.size(), reports);
     EXPECT_TRUE(rig.pad().buttonPressed(0));
+}
+
+// The guide button's system packet: 07, flags, sequence, 02, state, 5b. The button reaches
+// virtual button 14 and its picture with one report; a packet whose flags are 0x30 gets
+// the acknowledgement that echoes its sequence, and nothing else is written.
+struct GuideCase {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    bool pressed;
+    bool changes;
+    std::vector<std::vector<std::uint8_t>> written;
+};
+
+class GuidePacketTest : public ::testing::TestWithParam<GuideCase> {};
+
+std::vector<std::uint8_t> acknowledgement(std::uint8_t sequence) {
+    return {0x01, 0x20, sequence, 0x09, 0x00, 0x07, 0x20, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00};
+}
+
+TEST_P(GuidePacketTest, GuideBitAndAcknowledgement) {
+    const GuideCase& c = GetParam();
+    DriverRig rig;
+    rig.launchAndStart();
+    rig.bus.clearRecords();
+    rig.notifications.clear();
+    const std::size_t reportsBefore = rig.gamepad->reports.size();
+    rig.trace.mark();
+
+    rig.read(c.bytes);
+
+    EXPECT_EQ(rig.pad().buttonPressed(14), c.pressed);
+    EXPECT_EQ(rig.frontEnd->xboxButton.hidden, !c.pressed);
+    EXPECT_EQ(rig.gamepad->reports.size() - reportsBefore, c.changes ? 1u : 0u);
+    if (c.changes) {
+        EXPECT_EQ(rig.gamepad->reports.back(), rig.pad().state());
+    }
+    std::vector<std::vector<std::uint8_t>> written;
+    for (const auto& packet : rig.bus.written()) {
+        EXPECT_EQ(packet.interface, 0);
+        EXPECT_EQ(packet.pipeRef, 1);
+        written.push_back(packet.bytes);
+    }
+    EXPECT_EQ(written, c.written);
+    // The trace and the connection state stay what a system packet always gave.
+    std::string dump = "SYSTEM ";
+    for (std::uint8_t b : c.bytes) dump += formatString("%02x ", b);
+    EXPECT_THAT(rig.trace.sinceMark(), ::testing::StartsWith(dump + "\n"));
+    EXPECT_THAT(rig.notifications.names(), IsEmpty());
+    for (int i = 0; i < 14; ++i) EXPECT_FALSE(rig.pad().buttonPressed(i)) << "button " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packets, GuidePacketTest,
+    ::testing::Values(
+        GuideCase{"Press", {0x07, 0x20, 0x01, 0x02, 0x01, 0x5b}, true, true, {}},
+        GuideCase{"PressAskingForAnAcknowledgement",
+                  {0x07, 0x30, 0x05, 0x02, 0x01, 0x5b},
+                  true,
+                  true,
+                  {acknowledgement(0x05)}},
+        GuideCase{"ReleaseAskingForAnAcknowledgement",
+                  {0x07, 0x30, 0xFF, 0x02, 0x00, 0x5b},
+                  false,
+                  false,
+                  {acknowledgement(0xFF)}},
+        GuideCase{"Release", {0x07, 0x20, 0x02, 0x02, 0x00, 0x5b}, false, false, {}},
+        // Some pads set bit 1 instead of bit 0; the other bits are not the button.
+        GuideCase{"PressInBit1", {0x07, 0x20, 0x03, 0x02, 0x02, 0x5b}, true, true, {}},
+        GuideCase{"OtherBits", {0x07, 0x20, 0x04, 0x02, 0xFC, 0x5b}, false, false, {}},
+        // Only the exact flags 0x30 ask for the acknowledgement.
+        GuideCase{"AcknowledgementFlagAlone", {0x07, 0x10, 0x06, 0x02, 0x01, 0x5b}, true, true, {}},
+        GuideCase{"AllFlags", {0x07, 0xF0, 0x06, 0x02, 0x01, 0x5b}, true, true, {}},
+        // Another command's packet, even one that asks for an acknowledgement, is only traced.
+        GuideCase{"OtherCommand", {0x03, 0x30, 0x07, 0x02, 0x01, 0x5b}, false, false, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The input report carries no guide bit: reports while the guide button is held leave it
+// held, and its release comes from the next system packet.
+TEST(GuidePacket, InputReportsLeaveTheGuideButtonAlone) {
+    DriverRig rig;
+    rig.launchAndStart();
+    rig.read({0x07, 0x20, 0x01, 0x02, 0x01, 0x5b});
+    rig.read(report({0x11}));  // A and sync
+    rig.read(report());
+    EXPECT_TRUE(rig.pad().buttonPressed(14));
+    EXPECT_FALSE(rig.frontEnd->xboxButton.hidden);
+    rig.read({0x07, 0x20, 0x02, 0x02, 0x00, 0x5b});
+    EXPECT_FALSE(rig.pad().buttonPressed(14));
+    EXPECT_TRUE(rig.frontEnd->xboxButton.hidden);
+}
+
+// A packet shorter than a system packet is never read as one.
+TEST(GuidePacket, OnlySixByteReadsAreSystemPackets) {
+    EXPECT_EQ(guideButtonDown(nullptr, 6), std::nullopt);
+    const std::uint8_t bytes[] = {0x07, 0x30, 0x01, 0x02, 0x01, 0x5b};
+    EXPECT_EQ(guideButtonDown(bytes, 5), std::nullopt);
+    EXPECT_EQ(guideButtonDown(bytes, 6), true);
+    DriverRig rig;
+    rig.launchAndStart();
+    rig.bus.clearRecords();
+    rig.read({0x07, 0x30, 0x01, 0x02, 0x01});
+    EXPECT_FALSE(rig.pad().buttonPressed(14));
+    EXPECT_TRUE(rig.bus.written().empty());
 }
 
 struct TimingCase {

@@ -85,6 +85,31 @@ TEST_F(VHIDDeviceTest, ButtonUsagesGiveTheLinuxGamePadCodes) {
     }
 }
 
+// The controller's pad has a fifteenth button, the guide button: usage 13, which hid-input
+// names BTN_MODE, in the bit after RB; the hat moves one bit up and the report keeps its
+// size.
+TEST_F(VHIDDeviceTest, FifteenthButtonIsTheGuideButton) {
+    VHIDDevice guide(VHIDDevice::kGamepadType, 3, 15, false);
+    const Bytes& d = guide.descriptor();
+    std::vector<int> usages;
+    for (std::size_t at = 8; at + 1 < d.size() && d[at] == 0x09; at += 2)
+        usages.push_back(d[at + 1]);
+    ASSERT_EQ(usages.size(), 11u);
+    EXPECT_EQ(0x130 + usages.back() - 1, 0x13C) << "BTN_MODE";
+    const Bytes padding = {0x75, 0x01, 0x95, 0x01, 0x81, 0x03};  // 1 bit of padding
+    EXPECT_NE(std::search(d.begin(), d.end(), padding.begin(), padding.end()), d.end());
+    EXPECT_EQ(guide.reportSize(), 14u);
+
+    guide.setButtonPressed(14, true);
+    guide.setButtonPressed(4, true);  // d-pad up: hat 0
+    Bytes state = guide.state();
+    EXPECT_EQ(state[0], 0x00);
+    EXPECT_EQ(state[1], 0x04);  // guide in bit 10, hat 0 in bits 11..14
+    guide.setButtonPressed(4, false);
+    state = guide.state();
+    EXPECT_EQ(state[1], 0x44);  // hat centred (8)
+}
+
 TEST_F(VHIDDeviceTest, DPadGoesOutAsAnEightWayHat) {
     struct Case {
         std::vector<int> held;  // button indices 4 up, 5 down, 6 left, 7 right
@@ -123,13 +148,14 @@ TEST_F(VHIDDeviceTest, OtherLayouts) {
     small.setButtonPressed(5, true);
     EXPECT_EQ(small.state(), (Bytes{0x20}));
 
-    // Buttons past the pad's fourteen follow as extra buttons (usages 17 and on).
+    // Button 14 is the guide button (usage 13); buttons past it follow as extra buttons
+    // (usages 17 and on).
     VHIDDevice big(VHIDDevice::kGamepadType, 0, 16, false);
     EXPECT_EQ(big.reportSize(), 2u);
     big.setButtonPressed(15, true);
     EXPECT_EQ(big.state(), (Bytes{0x00, 0x88}));  // button 15 in bit 11, hat centred
     const Bytes& d = big.descriptor();
-    const Bytes extra = {0x09, 0x08, 0x09, 0x11, 0x09, 0x12, 0x15};
+    const Bytes extra = {0x09, 0x08, 0x09, 0x0D, 0x09, 0x11, 0x15};
     EXPECT_NE(std::search(d.begin(), d.end(), extra.begin(), extra.end()), d.end());
 }
 

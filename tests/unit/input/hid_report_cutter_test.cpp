@@ -118,17 +118,26 @@ TEST(HIDReportCutter, DualShock4ReportOneGivesSticksHatAndButtons) {
     report[5] = 0x28;  // hat 8 (released) and buttons 2 (cross) and 3... low nibble is the hat
     Changes changes;
     ASSERT_EQ(cut.cutter.cut(report, changes), HIDReportCutter::Outcome::Cut);
-    // X, Y, the released hat and button 2: every other element is at 0.
-    ASSERT_EQ(changes.size(), 4u);
+    // X, Y and button 2: every other element is at rest, the released hat (its null state
+    // 8) too.
+    ASSERT_EQ(changes.size(), 3u);
     const auto& elements = cut.descriptor.elements;
     EXPECT_EQ(elements[changes[0].elementIndex].usage, 0x30u);
     EXPECT_EQ(changes[0].value, 0x80);
     EXPECT_EQ(changes[1].value, 0x7F);
-    EXPECT_EQ(elements[changes[2].elementIndex].usage, 0x39u);
-    EXPECT_EQ(changes[2].value, 8);
-    EXPECT_EQ(elements[changes[3].elementIndex].usagePage, 0x09u);
-    EXPECT_EQ(elements[changes[3].elementIndex].usage, 2u);  // button 2
-    EXPECT_EQ(changes[3].value, 1);
+    EXPECT_EQ(elements[changes[2].elementIndex].usagePage, 0x09u);
+    EXPECT_EQ(elements[changes[2].elementIndex].usage, 2u);  // button 2
+    EXPECT_EQ(changes[2].value, 1);
+    // The hat pushed up (0) is a change, also in the first report after a reset.
+    for (int pass = 0; pass < 2; ++pass) {
+        report[5] = 0x00;
+        ASSERT_EQ(cut.cutter.cut(report, changes), HIDReportCutter::Outcome::Cut);
+        bool hatUp = false;
+        for (const auto& c : changes)
+            hatUp = hatUp || (elements[c.elementIndex].usage == 0x39u && c.value == 0);
+        EXPECT_TRUE(hatUp) << "pass " << pass;
+        cut.cutter.reset();
+    }
 }
 
 }  // namespace

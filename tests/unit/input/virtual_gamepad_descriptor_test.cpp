@@ -13,7 +13,8 @@ namespace {
 
 class VirtualGamepadAsInput : public ::testing::Test {
 protected:
-    VHIDDevice pad{VHIDDevice::kGamepadType, 3, 14, false};
+    // As the driver makes it: 14 buttons of the input report and the guide button.
+    VHIDDevice pad{VHIDDevice::kGamepadType, 3, 15, false};
     HIDDeviceRef hid;
     std::shared_ptr<GXDevice> tree;
 
@@ -37,7 +38,7 @@ protected:
     }
 };
 
-TEST_F(VirtualGamepadAsInput, HasTenButtonsSixAxesAndOneHat) {
+TEST_F(VirtualGamepadAsInput, HasElevenButtonsSixAxesAndOneHat) {
     int buttons = 0, axes = 0, hats = 0, others = 0;
     for (const auto& child : *tree->children()) {
         const std::string eid = *child->eid();
@@ -51,11 +52,25 @@ TEST_F(VirtualGamepadAsInput, HasTenButtonsSixAxesAndOneHat) {
             ++others;
         }
     }
-    EXPECT_EQ(buttons, 10);
+    EXPECT_EQ(buttons, 11);
     EXPECT_EQ(axes, 6);
     EXPECT_EQ(hats, 1);
     EXPECT_EQ(others, 0);
     EXPECT_TRUE(isGameControllerDescriptor(pad.descriptor()));
+}
+
+// The guide button comes last, so that the buttons before it keep their numbers in the
+// mappings made before it existed.
+TEST_F(VirtualGamepadAsInput, GuideButtonIsTheLastButton) {
+    HIDReportCutter cutter(hid->elements(), hid->usesReportIds());
+    pad.setButtonPressed(14, true);
+    deliverState(cutter);
+    for (int n = 1; n <= 11; ++n) {
+        auto button = std::dynamic_pointer_cast<GXInput>(
+            tree->elementForUID(tree->uid() + "~Button " + std::to_string(n)));
+        ASSERT_TRUE(button) << describeInputTree(*tree);
+        EXPECT_EQ(button->active(), n == 11) << "Button " << n;
+    }
 }
 
 TEST_F(VirtualGamepadAsInput, StateReportsReachTheTree) {
