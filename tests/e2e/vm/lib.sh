@@ -143,7 +143,8 @@ evtest_stop() {
 start_pad_and_driver() {  # start_pad_and_driver DIR
     pad_start "$1/pad.log"
     pad_attach_and_wait || return 1
-    garvish_start "$1"
+    # The scenarios that start here read the packet trace.
+    garvish_start "$1" --trace
     wait_until 30 pad_has_at_least "out ep=1 " 14 ||
         { fail "the pad did not receive the start-up packets"; return 1; }
 }

@@ -57,8 +57,8 @@ TEST(FrontEnd, OneReportPerPacketWithAChangeAndNoneWithout) {
     }
 }
 
-// In-process, the game pad still tells its delegate every state; only the published
-// device waits for the end of the packet, and outside a packet it gets each state at once.
+// Outside a packet every state goes out at once; inside one, the published device gets the
+// packet's last state once, at its end.
 TEST(FrontEnd, StatesOutsideAPacketGoOutAtOnce) {
     DriverRig rig;
     rig.launch();
