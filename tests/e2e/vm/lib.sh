@@ -23,7 +23,7 @@ run_scenario() {
     grep -q "^@@RESULT $name " "$dir/scenario.log" 2>/dev/null ||
         echo "@@RESULT $name FAIL did not finish within $SCENARIO_SECONDS s" > "$RESULTS"
     # Whatever it left running must not disturb the next one.
-    for pid in $(pidof garvish garvish-e2e-pad garvish-e2e-sdl evtest); do kill -KILL "$pid"; done 2>/dev/null
+    for pid in $(pidof garvish garvish-e2e-pad garvish-e2e-sdl garvish-e2e-relay evtest); do kill -KILL "$pid"; done 2>/dev/null
     # The scenario's own log and the end of every file it left, for the report.
     # (The shell's trace of the scenario stays on the console.)
     for f in "$dir"/*; do
