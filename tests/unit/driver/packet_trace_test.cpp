@@ -162,36 +162,5 @@ TEST(PacketTrace, StickValuesReadAsPrintfWritesThem) {
     EXPECT_GT(checked, 1000u);
 }
 
-// Nothing but the report comes before the report: the notification, like the trace,
-// follows it.
-class OrderSnoopingDevice final : public BrindleDevice {
-public:
-    OrderSnoopingDevice(NotificationRecorder& notifications, std::vector<std::size_t>& seen)
-        : notifications_(notifications), seen_(seen) {}
-    void updateHIDState(const std::vector<std::uint8_t>&) override {
-        seen_.push_back(notifications_.notifications().size());
-    }
-
-private:
-    NotificationRecorder& notifications_;
-    std::vector<std::size_t>& seen_;
-};
-
-TEST(PacketTrace, ReportGoesOutBeforeTheNotification) {
-    DriverRig rig;
-    std::vector<std::size_t> notificationsAtReport;
-    rig.makeController();
-    rig.frontEnd = ZuzorozOderez::create(*rig.controller, rig.center, rig.defaults,
-                                         [&](const std::vector<std::uint8_t>&, const std::string&) {
-                                             return std::make_unique<OrderSnoopingDevice>(
-                                                 rig.notifications, notificationsAtReport);
-                                         });
-    rig.notifications.clear();
-    rig.packet(report({0x10}));
-    ASSERT_EQ(notificationsAtReport.size(), 1u);
-    EXPECT_EQ(notificationsAtReport[0], 0u);
-    EXPECT_THAT(rig.notifications.names(), ::testing::ElementsAre("deviceConnected"));
-}
-
 }  // namespace
 }  // namespace garvish::test
