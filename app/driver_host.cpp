@@ -1,15 +1,18 @@
 #include "driver_host.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "foundation/clock.h"
+#include "platform/linux/journal_stream.h"
 #include "platform/linux/uhid_brindle_device.h"
 
 namespace garvish {
 
 std::unique_ptr<DriverHost> DriverHost::create(RunLoop& loop, UserDefaults& defaults,
                                                NotificationCenter& notifications,
-                                               ControllerPanelServices services) {
+                                               ControllerPanelServices services,
+                                               bool traceRequested) {
     auto bus = LibusbBus::create(loop);
     if (!bus) {
         std::fprintf(stderr, "garvish: %s\n", bus.error().localizedDescription.c_str());
@@ -17,8 +20,11 @@ std::unique_ptr<DriverHost> DriverHost::create(RunLoop& loop, UserDefaults& defa
     }
     std::unique_ptr<DriverHost> host(new DriverHost());
     host->bus_ = std::move(*bus);
+    DriverStreams streams;
+    streams.packetTrace =
+        packetTraceWanted(traceRequested, fileno(streams.trace), std::getenv("JOURNAL_STREAM"));
     host->controller_ = std::make_unique<XboxOneController>(
-        DriverEnvironment{*host->bus_, defaults, notifications, SteadyClock::shared(), {}},
+        DriverEnvironment{*host->bus_, defaults, notifications, SteadyClock::shared(), streams},
         kDefaultVendorId, kDefaultProductId);
     host->frontEnd_ = ZuzorozOderez::create(*host->controller_, notifications, defaults,
                                             UhidBrindleDevice::factory(loop), std::move(services));

@@ -12,14 +12,16 @@
 namespace garvish {
 
 // The controller driver on the real system: libusb for the controller, /dev/uhid for the
-// virtual game pad, the trace on standard output.
+// virtual game pad, the trace on standard output unless that is the journal.
 class DriverHost {
 public:
     // None when USB cannot be used at all (the reason is on standard error).
-    // `services` connect the front end to the windows, when there are any.
+    // `services` connect the front end to the windows, when there are any. `traceRequested`
+    // (--trace) writes the packet trace even when standard output is the journal.
     static std::unique_ptr<DriverHost> create(RunLoop& loop, UserDefaults& defaults,
                                               NotificationCenter& notifications,
-                                              ControllerPanelServices services = {});
+                                              ControllerPanelServices services = {},
+                                              bool traceRequested = false);
     ~DriverHost();
 
     // Runs the driver's start-up: opens the controller if it is here and starts reading.

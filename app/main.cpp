@@ -24,20 +24,22 @@ namespace {
 void printUsage(std::FILE* to) {
     std::fprintf(to,
                  "usage: garvish [--headless [--driver-only | --mapper-only]] [--autostart]\n"
-                 "               [--pointer-marker]\n"
+                 "               [--pointer-marker] [--trace]\n"
                  "               [--help] [FILE.garvish...]\n"
                  "Drives a wired Xbox One controller and publishes it as the game pad\n"
                  "\"XBox One Controller\", with its settings window and tray item. A second\n"
-                 "start brings the running one's window to the front. The packet trace goes\n"
-                 "to standard output; stop with Ctrl-C (SIGINT) or SIGTERM. With --headless\n"
-                 "it runs without windows and also runs the mapper: event simulation on, the\n"
-                 "mappings from the settings, the mapping following the application in\n"
-                 "front; --driver-only leaves the mapper out, --mapper-only the driver, so that\n"
-                 "every USB device stays with its kernel driver. --autostart marks a launch at\n"
-                 "login. --pointer-marker draws a ring around the pointer that follows it\n"
-                 "(X11), for recordings and presentations. Mapping files named on the command\n"
-                 "line are imported into the mapping list, by the running garvish if there\n"
-                 "is one.\n"
+                 "start brings the running one's window to the front. Stop with Ctrl-C\n"
+                 "(SIGINT) or SIGTERM. With --headless it runs without windows and also runs\n"
+                 "the mapper: event simulation on, the mappings from the settings, the\n"
+                 "mapping following the application in front; --driver-only leaves the\n"
+                 "mapper out, --mapper-only the driver, so that every USB device stays with\n"
+                 "its kernel driver. --autostart marks a launch at login. --pointer-marker\n"
+                 "draws a ring around the pointer that follows it (X11), for recordings and\n"
+                 "presentations. The packet trace goes to standard output when that is a\n"
+                 "terminal, a pipe or a file; --trace writes it to the systemd journal too,\n"
+                 "which otherwise gets only connection changes and USB failures. Mapping\n"
+                 "files named on the command line are imported into the mapping list, by the\n"
+                 "running garvish if there is one.\n"
                  "Settings: %s\n",
                  garvish::JsonFileUserDefaults::defaultPath().c_str());
 }
@@ -50,6 +52,7 @@ int main(int argc, char** argv) {
     bool mapperOnly = false;
     std::vector<std::string> options;
     bool pointerMarker = false;
+    bool traceRequested = false;
     std::vector<std::string> files;
     bool onlyFiles = false;
     for (int i = 1; i < argc; ++i) {
@@ -75,6 +78,11 @@ int main(int argc, char** argv) {
             continue;
         }
         if (std::strcmp(argv[i], "--autostart") == 0) {
+            options.emplace_back(argv[i]);
+            continue;
+        }
+        if (std::strcmp(argv[i], "--trace") == 0) {
+            traceRequested = true;
             options.emplace_back(argv[i]);
             continue;
         }
@@ -140,7 +148,8 @@ int main(int argc, char** argv) {
     // Without the driver no USB device is opened: xpad and the others keep their pads.
     auto driver = mapperOnly ? nullptr
                              : garvish::DriverHost::create(
-                                   loop, defaults, garvish::NotificationCenter::defaultCenter());
+                                   loop, defaults, garvish::NotificationCenter::defaultCenter(),
+                                   {}, traceRequested);
     // The mapper works with any game pad, so it runs even when USB cannot be used.
     if (!driver && (!headless || driverOnly)) return 1;
     std::unique_ptr<garvish::HeadlessMapper> mapper;

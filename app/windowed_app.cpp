@@ -88,7 +88,8 @@ int runWindowed(int argc, char** argv, const std::vector<std::string>& options,
     services.application = &application;
     services.defaultHelpBaseURL = "file://" GARVISH_DOC_DIR;
 
-    auto driver = DriverHost::create(loop, defaults, NotificationCenter::defaultCenter(), services);
+    auto driver = DriverHost::create(loop, defaults, NotificationCenter::defaultCenter(), services,
+                                     arguments.contains(QStringLiteral("--trace")));
     if (!driver) return 1;
     ZuzorozOderez& frontEnd = driver->frontEnd();
 

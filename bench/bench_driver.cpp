@@ -1,7 +1,11 @@
-// The driver's cost per input report: one 18-byte report through handlePacket, trace
-// included (written to a discarding stream), with the game pad's states going to a
-// published device that only counts them. A controller sends a report every 4 ms or more;
-// a report must not allocate, and must reach the published device exactly once.
+// The driver's cost per input report. A controller sends a report every 4 ms or more; a
+// report must not allocate, and must reach the published device exactly once.
+//   BM_ReportToUhid       what comes before the uhid write: decoding into the game pad's
+//                         state, its input report, the UHID_INPUT2 event filled for it
+//                         (header and bytes); the notification after the write included.
+//   BM_ReportTrace        the report's trace text, built and written (to a discarding
+//                         stream): what follows the write when standard output is read.
+//   BM_HandleInputReport  the two together, as a traced report runs through handlePacket.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -14,24 +18,38 @@
 #include "foundation/log.h"
 #include "foundation/manual_run_loop.h"
 #include "platform/fake/fake_usb.h"
+#include "platform/linux/uhid_input_event.h"
 
 namespace {
 
 using namespace garvish;
 
+// Does what the uhid device does up to its write, and counts the reports.
 class CountingBrindleDevice final : public BrindleDevice {
 public:
     explicit CountingBrindleDevice(std::size_t* count) : count_(count) {}
     void updateHIDState(const std::vector<std::uint8_t>& report) override {
-        benchmark::DoNotOptimize(report.data());
+        const std::size_t size = event_.fill(report);
+        benchmark::DoNotOptimize(&event_.event());
+        benchmark::DoNotOptimize(size);
         ++*count_;
     }
 
 private:
     std::size_t* count_;
+    UhidInputEvent event_;
 };
 
-void BM_HandleInputReport(benchmark::State& state) {
+// Two reports in turn, so that every pass changes buttons, triggers and both sticks.
+const std::array<std::array<std::uint8_t, 18>, 2> kPackets = {{
+    {0x20, 0x00, 0x01, 0x0e, 0x10, 0x01, 0x00, 0x02, 0x80, 0x00, 0x00, 0x40, 0x00, 0xC0, 0x00,
+     0x30, 0x00, 0x20},
+    {0x20, 0x00, 0x02, 0x0e, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x03, 0x00, 0x20, 0x00, 0xE0, 0x00,
+     0x90, 0x00, 0x10},
+}};
+
+// Reports through handlePacket, with or without the packet trace.
+void runReports(benchmark::State& state, bool packetTrace) {
     ScopedLogSink quiet(std::make_shared<RecordingLogSink>());
     std::FILE* discard = std::fopen("/dev/null", "w");
     ManualRunLoop loop;
@@ -39,7 +57,7 @@ void BM_HandleInputReport(benchmark::State& state) {
     MemoryUserDefaults defaults;
     NotificationCenter center;
     ManualClock clock;
-    XboxOneController controller({bus, defaults, center, clock, {discard, discard}},
+    XboxOneController controller({bus, defaults, center, clock, {discard, discard, packetTrace}},
                                  kDefaultVendorId, kDefaultProductId);
     std::size_t reports = 0;
     auto frontEnd =
@@ -49,21 +67,14 @@ void BM_HandleInputReport(benchmark::State& state) {
                               });
     frontEnd->publishGamepad();  // as a started controller has it
 
-    // Two reports in turn, so that every pass changes buttons, triggers and both sticks.
-    const std::array<std::array<std::uint8_t, 18>, 2> packets = {{
-        {0x20, 0x00, 0x01, 0x0e, 0x10, 0x01, 0x00, 0x02, 0x80, 0x00, 0x00, 0x40, 0x00, 0xC0, 0x00,
-         0x30, 0x00, 0x20},
-        {0x20, 0x00, 0x02, 0x0e, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x03, 0x00, 0x20, 0x00, 0xE0, 0x00,
-         0x90, 0x00, 0x10},
-    }};
     // One pass of each first, so that storage kept from one report to the next exists.
-    handlePacket(controller, packets[0].data(), packets[0].size());
-    handlePacket(controller, packets[1].data(), packets[1].size());
+    handlePacket(controller, kPackets[0].data(), kPackets[0].size());
+    handlePacket(controller, kPackets[1].data(), kPackets[1].size());
     reports = 0;
     std::size_t i = 0;
     const std::uint64_t before = bench::allocationCount();
     for (auto _ : state) {
-        handlePacket(controller, packets[i & 1].data(), packets[i & 1].size());
+        handlePacket(controller, kPackets[i & 1].data(), kPackets[i & 1].size());
         ++i;
     }
     const std::uint64_t allocations = bench::allocationCount() - before;
@@ -76,6 +87,22 @@ void BM_HandleInputReport(benchmark::State& state) {
     frontEnd.reset();
     std::fclose(discard);
 }
+
+void BM_ReportToUhid(benchmark::State& state) { runReports(state, false); }
+BENCHMARK(BM_ReportToUhid);
+
+void BM_ReportTrace(benchmark::State& state) {
+    std::FILE* discard = std::fopen("/dev/null", "w");
+    std::size_t i = 0;
+    for (auto _ : state) {
+        traceInputReport(discard, "INPUT ", kPackets[i & 1].data(), kPackets[i & 1].size());
+        ++i;
+    }
+    std::fclose(discard);
+}
+BENCHMARK(BM_ReportTrace);
+
+void BM_HandleInputReport(benchmark::State& state) { runReports(state, true); }
 BENCHMARK(BM_HandleInputReport);
 
 }  // namespace

@@ -24,8 +24,15 @@ constexpr double kTriggerHalfRange = 511.5;
 // Two empty reads closer than this, but not too close, mean the controller is coming back.
 constexpr double kConnectingAfter = 0.5;
 constexpr double kConnectingBefore = 2.0;
+// Below this, "%f" of a single-precision value is written without printf.
+constexpr double kFastFixedLimit = 1e9;
+
+void put(const char* text, std::FILE* trace) {
+    if (trace) std::fputs(text, trace);
+}
 
 void writeDump(std::FILE* trace, const std::uint8_t* bytes, std::uint64_t n) {
+    if (!trace) return;
     static constexpr char kHex[] = "0123456789abcdef";
     // "%02x " per byte, built in one go: this runs for every report.
     char line[3 * kLargestRead];
@@ -95,9 +102,27 @@ public:
         } while (value > 0);
         return reversed(digits, n);
     }
-    TraceText& printf(const char* format, double a, double b) {
-        const int n = std::snprintf(buffer_ + size_, room() + 1, format, a, b);
-        if (n > 0) size_ += std::min(static_cast<std::size_t>(n), room());
+    // printf's "%f" (six decimals, rounded as printf rounds); the stick values fit a fast
+    // exact path, anything else goes through snprintf.
+    TraceText& fixed(double value) {
+        const double magnitude = std::fabs(value);
+        if (!(magnitude < kFastFixedLimit)) {
+            const int n = std::snprintf(buffer_ + size_, room() + 1, "%f", value);
+            if (n > 0) size_ += std::min(static_cast<std::size_t>(n), room());
+            return *this;
+        }
+        // A float widened to double has 24 significant bits and 10^6 needs 14 more, so the
+        // product is exact and nearbyint rounds its ties to even like printf does.
+        const auto millionths = static_cast<std::uint64_t>(std::nearbyint(magnitude * 1e6));
+        if (std::signbit(value)) text("-");
+        number(static_cast<int>(millionths / 1000000)).text(".");
+        char digits[6];
+        std::uint64_t rest = millionths % 1000000;
+        for (int i = 5; i >= 0; --i, rest /= 10) digits[i] = static_cast<char>('0' + rest % 10);
+        if (room() >= sizeof digits) {
+            std::memcpy(buffer_ + size_, digits, sizeof digits);
+            size_ += sizeof digits;
+        }
         return *this;
     }
     // "%02x " per byte.
@@ -142,22 +167,19 @@ private:
     ZuzorozOderez* frontEnd_;
 };
 
-void decodeInto(XboxOneController& c, const std::uint8_t* bytes, TraceText& t);
+void decodeIntoPad(XboxOneController& c, const std::uint8_t* bytes);
+void traceReport(TraceText& t, const std::uint8_t* bytes);
 
-// The report's whole trace is one block, written after the game pad's state has gone out:
-// the trace never delays the report.
+// The report goes out first: the packet's scope ends with the one report to the published
+// device, and only then come the notification, the trace and whatever they set off.
 void writeInputReport(XboxOneController& c, const char* word, const std::uint8_t* bytes,
                       std::uint64_t n) {
-    TraceText t;
-    t.text(word);
-    postConnected(c);
-    t.dump(bytes, n).text("\n");
     {
         PacketScope packet(c.frontEnd());
-        decodeInto(c, bytes, t);
+        decodeIntoPad(c, bytes);
     }
-    t.text("\n");
-    t.writeTo(c.trace());
+    postConnected(c);
+    if (c.packetTrace()) traceInputReport(c.trace(), word, bytes, n);
 }
 
 bool bit(std::uint8_t byte, int index) { return (byte >> index) & 1; }
@@ -195,7 +217,8 @@ DeadzoneResult applyRadialDeadzone(int x, int y, int deadZone) {
 }
 
 void handlePacket(XboxOneController& c, const std::uint8_t* bytes, std::uint64_t n) {
-    std::FILE* trace = c.trace();
+    // No stream, no trace: every line below is left out.
+    std::FILE* trace = c.packetTrace() ? c.trace() : nullptr;
     if (!bytes) n = 0;
     if (n == kEliteReportLength) {
         writeInputReport(c, "INPUT ELITE ", bytes, n);
@@ -206,45 +229,60 @@ void handlePacket(XboxOneController& c, const std::uint8_t* bytes, std::uint64_t
         return;
     }
     if (n == kSystemPacketLength) {
-        std::fputs("SYSTEM ", trace);
-        writeDump(trace, bytes, n);
-        std::fputc('\n', trace);
+        // The guide button's report (and the acknowledgement) before the trace.
         decodeSystemPacket(c, bytes, n);
+        put("SYSTEM ", trace);
+        writeDump(trace, bytes, n);
+        put("\n", trace);
         return;
     }
     if (n == kStartedPacketLength) postConnected(c);
 
-    std::fprintf(trace, "\nUNKNOWN - length: %llu\n", static_cast<unsigned long long>(n));
+    if (trace)
+        std::fprintf(trace, "\nUNKNOWN - length: %llu\n", static_cast<unsigned long long>(n));
     if (n == 0) {
         runDisconnectTiming(c);
-        std::fputc('\n', trace);
+        put("\n", trace);
     } else if ((n == 32 || n == 64) && !c.m_Connected) {
-        std::fputs("UNKNOWN\n", trace);
+        put("UNKNOWN\n", trace);
         writeDump(trace, bytes, n);
         c.resendStartupSequence();
     } else if (n == 64) {
         runDisconnectTiming(c);
         writeDump(trace, bytes, n);
-        std::fputc('\n', trace);
+        put("\n", trace);
     } else {
         postConnected(c);
         writeDump(trace, bytes, n);
-        std::fputc('\n', trace);
+        put("\n", trace);
     }
 }
 
 void decodeInputReport(XboxOneController& c, const std::uint8_t* bytes) {
-    TraceText t;
     {
         PacketScope packet(c.frontEnd());
-        decodeInto(c, bytes, t);
+        decodeIntoPad(c, bytes);
     }
+    if (!c.packetTrace()) return;
+    TraceText t;
+    traceReport(t, bytes);
     t.writeTo(c.trace());
+}
+
+void traceInputReport(std::FILE* trace, const char* word, const std::uint8_t* bytes,
+                      std::uint64_t n) {
+    // The whole trace of the report is one block, one write on a line-buffered stream.
+    TraceText t;
+    t.text(word).dump(bytes, n).text("\n");
+    traceReport(t, bytes);
+    t.text("\n");
+    t.writeTo(trace);
 }
 
 namespace {
 
-void decodeInto(XboxOneController& c, const std::uint8_t* bytes, TraceText& t) {
+// The report into the game pad's state and the panel's pictures, in the decoding order.
+void decodeIntoPad(XboxOneController& c, const std::uint8_t* bytes) {
     ZuzorozOderez* f = c.frontEnd();
     using Z = ZuzorozOderez;
     const std::uint8_t b4 = bytes[4];
@@ -254,53 +292,28 @@ void decodeInto(XboxOneController& c, const std::uint8_t* bytes, TraceText& t) {
     setDigital(f, 1, bit(b4, 5), &Z::bButton);
     setDigital(f, 2, bit(b4, 6), &Z::xButton);
     setDigital(f, 3, bit(b4, 7), &Z::yButton);
-    // "\t_BTN (%x) X=%d, Y=%d, B=%d, A=%d\n"
-    t.text("\t_BTN (").hex(b4 >> 4).text(") X=").number(bit(b4, 6)).text(", Y=").number(bit(b4, 7));
-    t.text(", B=").number(bit(b4, 5)).text(", A=").number(bit(b4, 4)).text("\n");
-
     setDigital(f, 8, bit(b4, 2), &Z::guideButton);
     setDigital(f, 9, bit(b4, 3), &Z::menuButton);
     // The sync bit goes to index 15, one past the pad's buttons (14 is the guide button,
     // which comes in the system packet); it has no picture.
     setDigital(f, 15, bit(b4, 0), nullptr);
-    // "\t_MENU (%x) SELECT=%d, START=%d, SYNC=%d\n"
-    t.text("\t_MENU (").hex(b4 & 0x0F).text(") SELECT=").number(bit(b4, 3));
-    t.text(", START=").number(bit(b4, 2)).text(", SYNC=").number(bit(b4, 0)).text("\n");
-
     setDigital(f, 12, bit(b5, 4), &Z::leftTriggerButton);
     setDigital(f, 13, bit(b5, 5), &Z::rightTriggerButton);
-    // "\t_TRIG (%x) LB=%d, RB=%d\n"
-    t.text("\t_TRIG (").hex(b5 >> 4).text(") LB=").number(bit(b5, 4)).text(", RB=");
-    t.number(bit(b5, 5)).text("\n");
-
     setDigital(f, 10, bit(b5, 6), &Z::leftStickButton);
     setDigital(f, 11, bit(b5, 7), &Z::rightStickButton);
-    // "\t_JOY (%x) LS=%d, RS=%d\n"
-    t.text("\t_JOY (").hex(b5 >> 4).text(") LS=").number(bit(b5, 6)).text(", RS=");
-    t.number(bit(b5, 7)).text("\n");
-
     setDigital(f, 4, bit(b5, 0), &Z::dupButton);
     setDigital(f, 5, bit(b5, 1), &Z::ddownButton);
     setDigital(f, 6, bit(b5, 2), &Z::dleftButton);
     setDigital(f, 7, bit(b5, 3), &Z::drightButton);
-    // "\t_DPAD (%x) UP=%d, DOWN=%d, LEFT=%d, RIGHT=%d\n"
-    t.text("\t_DPAD (").hex(b5 & 0x0F).text(") UP=").number(bit(b5, 0)).text(", DOWN=");
-    t.number(bit(b5, 1)).text(", LEFT=").number(bit(b5, 2)).text(", RIGHT=").number(bit(b5, 3));
-    t.text("\n");
 
     // Triggers: 0..1023 onto -1..+1; the picture shows once the trigger is past 255.
     const int left = bytes[6] + 256 * bytes[7];
     setPicture(f, &Z::leftScopeButton, bytes[7] == 0);
-    // "\t_LT state=%d, raw=%d\n"
-    t.text("\t_LT state=").number(bytes[7]).text(", raw=").number(left).text("\n");
-
     const int right = bytes[8] + 256 * bytes[9];
     setPicture(f, &Z::rightScopeButton, bytes[9] == 0);
     const float triggerX = static_cast<float>(left / kTriggerHalfRange - 1.0);
     const float triggerY = static_cast<float>(right / kTriggerHalfRange - 1.0);
     setPointer(f, 2, static_cast<double>(triggerX), -static_cast<double>(triggerY));
-    // "\t_RT state=%d, raw=%d\n"
-    t.text("\t_RT state=").number(bytes[9]).text(", raw=").number(right).text("\n");
 
     const DeadzoneResult l =
         applyRadialDeadzone(readInt16(bytes + 10), readInt16(bytes + 12), kLeftStickDeadzone);
@@ -309,7 +322,6 @@ void decodeInto(XboxOneController& c, const std::uint8_t* bytes, TraceText& t) {
         setPointer(f, 1, static_cast<double>(static_cast<float>(f->leftX) * l.x),
                    static_cast<double>(static_cast<float>(f->leftY) * l.y));
     }
-    t.printf("\t_LS normalized X:%f, Y:%f\n", static_cast<double>(l.x), static_cast<double>(l.y));
 
     const DeadzoneResult r =
         applyRadialDeadzone(readInt16(bytes + 14), readInt16(bytes + 16), kRightStickDeadzone);
@@ -318,6 +330,37 @@ void decodeInto(XboxOneController& c, const std::uint8_t* bytes, TraceText& t) {
         setPointer(f, 0, static_cast<double>(static_cast<float>(f->rightX) * r.x),
                    static_cast<double>(static_cast<float>(f->rightY) * r.y));
     }
+}
+
+// The report's trace lines, from its bytes alone.
+void traceReport(TraceText& t, const std::uint8_t* bytes) {
+    const std::uint8_t b4 = bytes[4];
+    const std::uint8_t b5 = bytes[5];
+    // "\t_BTN (%x) X=%d, Y=%d, B=%d, A=%d\n"
+    t.text("\t_BTN (").hex(b4 >> 4).text(") X=").number(bit(b4, 6)).text(", Y=").number(bit(b4, 7));
+    t.text(", B=").number(bit(b4, 5)).text(", A=").number(bit(b4, 4)).text("\n");
+    // "\t_MENU (%x) SELECT=%d, START=%d, SYNC=%d\n"
+    t.text("\t_MENU (").hex(b4 & 0x0F).text(") SELECT=").number(bit(b4, 3));
+    t.text(", START=").number(bit(b4, 2)).text(", SYNC=").number(bit(b4, 0)).text("\n");
+    // "\t_TRIG (%x) LB=%d, RB=%d\n"
+    t.text("\t_TRIG (").hex(b5 >> 4).text(") LB=").number(bit(b5, 4)).text(", RB=");
+    t.number(bit(b5, 5)).text("\n");
+    // "\t_JOY (%x) LS=%d, RS=%d\n"
+    t.text("\t_JOY (").hex(b5 >> 4).text(") LS=").number(bit(b5, 6)).text(", RS=");
+    t.number(bit(b5, 7)).text("\n");
+    // "\t_DPAD (%x) UP=%d, DOWN=%d, LEFT=%d, RIGHT=%d\n"
+    t.text("\t_DPAD (").hex(b5 & 0x0F).text(") UP=").number(bit(b5, 0)).text(", DOWN=");
+    t.number(bit(b5, 1)).text(", LEFT=").number(bit(b5, 2)).text(", RIGHT=").number(bit(b5, 3));
+    t.text("\n");
+    // "\t_LT state=%d, raw=%d\n" and "\t_RT state=%d, raw=%d\n"
+    t.text("\t_LT state=").number(bytes[7]).text(", raw=").number(bytes[6] + 256 * bytes[7]);
+    t.text("\n\t_RT state=").number(bytes[9]).text(", raw=").number(bytes[8] + 256 * bytes[9]);
+    t.text("\n");
+    // "\t_LS normalized X:%f, Y:%f\n", the left stick past its dead zone
+    const DeadzoneResult left =
+        applyRadialDeadzone(readInt16(bytes + 10), readInt16(bytes + 12), kLeftStickDeadzone);
+    t.text("\t_LS normalized X:").fixed(static_cast<double>(left.x)).text(", Y:");
+    t.fixed(static_cast<double>(left.y)).text("\n");
     // "\t_RS x=%hd, y=%hd, x_dev=%hd, y_dev=%hd\n" with single bytes as plain numbers
     t.text("\t_RS x=").number(bytes[14]).text(", y=").number(bytes[16]).text(", x_dev=");
     t.number(bytes[15]).text(", y_dev=").number(bytes[17]).text("\n");

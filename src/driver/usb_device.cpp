@@ -99,9 +99,11 @@ bool USBDevice::writePipeAsync(std::uint8_t i, std::uint8_t j, const std::uint8_
     UsbInterface* interface = interfaceAt(i);
     if (!interface || j == std::numeric_limits<std::uint8_t>::max()) return false;
     std::FILE* trace = m_Streams.trace;
+    const bool packetTrace = m_Streams.packetTrace;
     return interface->writePipeAsync(static_cast<std::uint8_t>(j + 1), bytes, length,
-                                     [trace](const UsbResult& result, std::uint32_t written) {
-                                         writeCompleted(trace, result, written);
+                                     [trace, packetTrace](const UsbResult& result,
+                                                          std::uint32_t written) {
+                                         writeCompleted(trace, result, written, packetTrace);
                                      })
         .ok();
 }
@@ -125,12 +127,14 @@ bool USBDevice::obtainDeviceInterface(std::uint16_t vendorId, std::uint16_t prod
     return true;
 }
 
-void writeCompleted(std::FILE* trace, const UsbResult& result, std::uint32_t bytesWritten) {
-    std::fputs("Asynchronous write complete\n", trace);
+void writeCompleted(std::FILE* trace, const UsbResult& result, std::uint32_t bytesWritten,
+                    bool packetTrace) {
+    // Without the packet trace only a failure is worth a line.
+    if (packetTrace) std::fputs("Asynchronous write complete\n", trace);
     if (!result) {
         std::fprintf(trace, "error from asynchronous bulk write (%08x)\n",
                      static_cast<unsigned>(result.error().code));
-    } else {
+    } else if (packetTrace) {
         std::fprintf(trace, "Wrote (%u bytes) to bulk endpoint\n", bytesWritten);
     }
 }

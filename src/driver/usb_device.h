@@ -58,8 +58,10 @@ private:
     bool rebuildInterfaces();
 };
 
-// Traces the completion of one asynchronous write.
-void writeCompleted(std::FILE* trace, const UsbResult& result, std::uint32_t bytesWritten);
+// Traces the completion of one asynchronous write; without the packet trace, only a failed
+// one, in a single line.
+void writeCompleted(std::FILE* trace, const UsbResult& result, std::uint32_t bytesWritten,
+                    bool packetTrace = true);
 
 // The one line that tells a user without the rights to the controller how to get them.
 extern const char* const kUsbAccessHint;

@@ -136,8 +136,18 @@ double sanitize(double v) {
     return std::clamp(v, -1.0, 1.0);
 }
 
+// std::lround (halves away from zero) without the library call: the scaled value is
+// within +-32767, so the truncation and the difference from it are exact.
+long roundHalfAway(double v) {
+    long whole = static_cast<long>(v);
+    const double fraction = v - static_cast<double>(whole);
+    if (fraction >= 0.5) ++whole;
+    if (fraction <= -0.5) --whole;
+    return whole;
+}
+
 void putInt16(std::vector<std::uint8_t>& out, std::size_t at, double v) {
-    const auto value = static_cast<std::int16_t>(std::lround(v * VHIDDevice::kLogicalLimit));
+    const auto value = static_cast<std::int16_t>(roundHalfAway(v * VHIDDevice::kLogicalLimit));
     const auto bits = static_cast<std::uint16_t>(value);
     out[at] = static_cast<std::uint8_t>(bits & 0xFF);
     out[at + 1] = static_cast<std::uint8_t>(bits >> 8);
@@ -148,7 +158,7 @@ void putInt16(std::vector<std::uint8_t>& out, std::size_t at, double v) {
 VHIDDevice::VHIDDevice(int type, int pointerCount, int buttonCount, bool isRelative)
     : type_(type),
       relative_(isRelative),
-      buttons_(static_cast<std::size_t>(std::clamp(buttonCount, 0, kMaxButtons)), false),
+      buttonCount_(std::clamp(buttonCount, 0, kMaxButtons)),
       pointers_(static_cast<std::size_t>(std::clamp(pointerCount, 0, kMaxPointers))) {
     hasHat_ = type_ == kGamepadType && this->buttonCount() > kPadRight;
     for (int i = 0; i < this->buttonCount(); ++i) {
@@ -159,9 +169,10 @@ VHIDDevice::VHIDDevice(int type, int pointerCount, int buttonCount, bool isRelat
 
 void VHIDDevice::setButtonPressed(int index, bool pressed) {
     if (index < 0 || index >= buttonCount()) return;
-    if (buttons_[static_cast<std::size_t>(index)] == pressed) return;
-    buttons_[static_cast<std::size_t>(index)] = pressed;
-    stateChanged();
+    const std::uint32_t mask = std::uint32_t{1} << index;
+    if (((buttons_ & mask) != 0) == pressed) return;
+    buttons_ ^= mask;
+    changed();
 }
 
 void VHIDDevice::setPointerPosition(int index, VHIDPoint position) {
@@ -169,11 +180,11 @@ void VHIDDevice::setPointerPosition(int index, VHIDPoint position) {
     const VHIDPoint clean{sanitize(position.x), sanitize(position.y)};
     if (pointers_[static_cast<std::size_t>(index)] == clean) return;
     pointers_[static_cast<std::size_t>(index)] = clean;
-    stateChanged();
+    changed();
 }
 
 bool VHIDDevice::buttonPressed(int index) const {
-    return index >= 0 && index < buttonCount() && buttons_[static_cast<std::size_t>(index)];
+    return index >= 0 && index < buttonCount() && button(index);
 }
 
 VHIDPoint VHIDDevice::pointerPosition(int index) const {
@@ -187,8 +198,8 @@ std::size_t VHIDDevice::reportSize() const {
 
 int VHIDDevice::hatValue() const {
     // Opposite directions held together cancel out, as on a pad whose d-pad rocks.
-    const int x = int{buttons_[kPadRight]} - int{buttons_[kPadLeft]};
-    const int y = int{buttons_[kPadDown]} - int{buttons_[kPadUp]};
+    const int x = int{button(kPadRight)} - int{button(kPadLeft)};
+    const int y = int{button(kPadDown)} - int{button(kPadUp)};
     // Clockwise from up: up, up-right, right, down-right, down, down-left, left, up-left.
     static constexpr int kByDirection[3][3] = {
         {7, 0, 1},            // y = -1 (up): x = -1, 0, +1
@@ -208,7 +219,7 @@ void VHIDDevice::fillState(std::vector<std::uint8_t>& report) const {
     report.assign(reportSize(), 0);
     std::size_t bit = 0;
     for (int index : buttonBits_) {
-        if (buttons_[static_cast<std::size_t>(index)])
+        if (button(index))
             report[bit / 8] |= static_cast<std::uint8_t>(1u << (bit % 8));
         ++bit;
     }
@@ -225,6 +236,13 @@ void VHIDDevice::fillState(std::vector<std::uint8_t>& report) const {
         putInt16(report, at + 2, -p.y);
         at += 4;
     }
+}
+
+void VHIDDevice::endChanges() {
+    batching_ = false;
+    if (!changedWhileBatching_) return;
+    changedWhileBatching_ = false;
+    stateChanged();
 }
 
 void VHIDDevice::stateChanged() {

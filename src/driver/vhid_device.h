@@ -61,13 +61,19 @@ public:
     VHIDDevice(int type, int pointerCount, int buttonCount, bool isRelative);
 
     const std::vector<std::uint8_t>& descriptor() const { return descriptor_; }
-    int buttonCount() const { return static_cast<int>(buttons_.size()); }
+    int buttonCount() const { return buttonCount_; }
     int pointerCount() const { return static_cast<int>(pointers_.size()); }
 
     // Each setter reports the new state to the delegate when, and only when, it changed
     // something. Indices outside the device are ignored.
     void setButtonPressed(int index, bool pressed);
     void setPointerPosition(int index, VHIDPoint position);
+
+    // Between beginChanges() and endChanges() the setters only record what they change;
+    // endChanges() reports the resulting state once, when anything changed, so that a
+    // packet that moves several inputs costs one report and shows no half-updated state.
+    void beginChanges() { batching_ = true; }
+    void endChanges();
 
     bool buttonPressed(int index) const;
     VHIDPoint pointerPosition(int index) const;
@@ -85,15 +91,27 @@ public:
     }
 
 private:
+    // Reports the state now, or once the batch of changes ends.
+    void changed() {
+        if (batching_)
+            changedWhileBatching_ = true;
+        else
+            stateChanged();
+    }
     void stateChanged();
+    bool button(int index) const { return (buttons_ >> index) & 1u; }
 
     int type_;
     bool relative_;
     int hatValue() const;
 
-    std::vector<bool> buttons_;
+    int buttonCount_;
+    // Bit i is button i: every report reads them all.
+    std::uint32_t buttons_ = 0;
     std::vector<VHIDPoint> pointers_;
     bool hasHat_ = false;
+    bool batching_ = false;
+    bool changedWhileBatching_ = false;
     // Button indices in the order of their report bits.
     std::vector<int> buttonBits_;
     // The report last handed to the delegate, kept to reuse its storage.

@@ -82,6 +82,8 @@ public:
     NotificationCenter& notifications() const { return env_.notifications; }
     const Clock& clock() const { return env_.clock; }
     std::FILE* trace() const { return m_Streams.trace; }
+    // Whether the per-packet lines are written (see DriverStreams).
+    bool packetTrace() const { return m_Streams.packetTrace; }
     bool arrivalRegistered() const { return arrival_ != nullptr; }
     bool removalRegistered() const { return removal_ != nullptr; }
 
@@ -105,6 +107,10 @@ struct DeadzoneResult {
 };
 void handlePacket(XboxOneController& controller, const std::uint8_t* bytes, std::uint64_t n);
 void decodeInputReport(XboxOneController& controller, const std::uint8_t* bytes);
+// The trace of one input report of n bytes (18 or 33), headed by `word`, as one block;
+// handlePacket writes it once the report has gone out.
+void traceInputReport(std::FILE* trace, const char* word, const std::uint8_t* bytes,
+                      std::uint64_t n);
 DeadzoneResult applyRadialDeadzone(int x, int y, int deadZone);
 
 }  // namespace garvish

@@ -102,7 +102,8 @@ void ZuzorozOderez::start() {
         }
     }
     publishGamepad();
-    std::fputs("device is connected", trace);
+    // The trace's next packet ends this line; without a trace it is a line of its own.
+    std::fputs(c.packetTrace() ? "device is connected" : "device is connected\n", trace);
     connected();
 }
 
@@ -144,25 +145,17 @@ std::string ZuzorozOderez::statusText() const {
 
 void ZuzorozOderez::VHIDDeviceStateChanged(VHIDDevice& /*device*/,
                                            const std::vector<std::uint8_t>& state) {
-    // The pictures change with the pad's state: the window redraws at its next frame.
+    // The report first: nothing waits in front of it. The window redraws at its next frame.
+    if (m_Brindle) m_Brindle->updateHIDState(state);
     if (services_.view) services_.view->picturesChanged();
-    if (!m_Brindle) return;
-    if (!inPacket_) {
-        m_Brindle->updateHIDState(state);
-        return;
-    }
-    // Same size every time: the storage is reused, nothing is allocated per packet.
-    pendingState_.assign(state.begin(), state.end());
-    statePending_ = true;
 }
 
-void ZuzorozOderez::beginPacket() { inPacket_ = true; }
+void ZuzorozOderez::beginPacket() {
+    if (m_VHID) m_VHID->beginChanges();
+}
 
 void ZuzorozOderez::endPacket() {
-    inPacket_ = false;
-    if (!statePending_) return;
-    statePending_ = false;
-    if (m_Brindle) m_Brindle->updateHIDState(pendingState_);
+    if (m_VHID) m_VHID->endChanges();
 }
 
 }  // namespace garvish

@@ -147,9 +147,6 @@ private:
     // announces "connected", and only a change needs an update.
     std::string requestedStatusText_ = "NOT CONNECTED";
     Status status_ = Status::NotConnected;
-    bool inPacket_ = false;
-    bool statePending_ = false;
-    std::vector<std::uint8_t> pendingState_;
     Observation onRemoved_, onConnected_, onConnecting_;
 };
 

@@ -10,6 +10,8 @@ trap 'rm -rf "$tmp"' EXIT
 export XDG_CONFIG_HOME="$tmp/config"
 
 "$bin" --help | grep -q '^usage: garvish' || { echo "--help prints no usage"; exit 1; }
+"$bin" --help | grep -q -- '--trace writes it to the systemd journal' ||
+    { echo "--help does not say what --trace does"; exit 1; }
 "$bin" --no-such-option 2>/dev/null
 [ $? -eq 2 ] || { echo "a wrong option must exit with status 2"; exit 1; }
 "$bin" --driver-only 2>"$tmp/err"
@@ -32,7 +34,8 @@ status=$?
 [ "$(wc -l < "$tmp/err")" -eq 1 ] && grep -q 'no display found.*--headless' "$tmp/err" ||
     { echo "no display: expected one line naming --headless, got:"; cat "$tmp/err"; exit 1; }
 
-for args in "--headless TERM" "--headless INT" "--headless --driver-only TERM"; do
+for args in "--headless TERM" "--headless INT" "--headless --driver-only TERM" \
+    "--headless --driver-only --trace INT"; do
     sig=${args##* }
     rm -f "$tmp/out" "$tmp/err"  # the last run's start-up line must not count
     # No display, and Qt told to use X: a headless run that touched Qt would abort.

@@ -16,10 +16,11 @@ namespace garvish {
 
 namespace {
 
-bool writeEvent(int fd, const uhid_event& event) {
+// The first `size` bytes of an event: the kernel clears the rest of its copy itself.
+bool writeEvent(int fd, const uhid_event& event, std::size_t size = sizeof(uhid_event)) {
     for (;;) {
-        const ssize_t n = write(fd, &event, sizeof event);
-        if (n == static_cast<ssize_t>(sizeof event)) return true;
+        const ssize_t n = write(fd, &event, size);
+        if (n == static_cast<ssize_t>(size)) return true;
         if (n < 0 && errno == EINTR) continue;
         if (n >= 0) errno = EIO;
         return false;
@@ -71,13 +72,8 @@ UhidBrindleDevice::~UhidBrindleDevice() {
 }
 
 void UhidBrindleDevice::updateHIDState(const std::vector<std::uint8_t>& report) {
-    uhid_event event;
-    std::memset(&event, 0, sizeof event);
-    event.type = UHID_INPUT2;
-    const std::size_t size = std::min<std::size_t>(report.size(), UHID_DATA_MAX);
-    event.u.input2.size = static_cast<__u16>(size);
-    if (size > 0) std::memcpy(event.u.input2.data, report.data(), size);
-    if (!writeEvent(fd_, event) && !reportedWriteError_) {
+    const std::size_t size = input_.fill(report);
+    if (!writeEvent(fd_, input_.event(), size) && !reportedWriteError_) {
         // Once is enough: the next report would fail the same way.
         reportedWriteError_ = true;
         logf(LogLevel::Error, "cannot send the game pad state to /dev/uhid: %s",

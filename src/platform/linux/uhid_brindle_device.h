@@ -6,14 +6,15 @@
 
 #include "foundation/result.h"
 #include "foundation/run_loop.h"
+#include "platform/linux/uhid_input_event.h"
 #include "platform/virtual_gamepad.h"
 
 namespace garvish {
 
 // The published game pad on /dev/uhid: UHID_CREATE2 with the descriptor and name, one
-// UHID_INPUT2 per state, UHID_DESTROY when it goes. The kernel's events (start, open,
-// close, output) are read on the run loop and ignored; report requests are refused so
-// that no kernel driver waits for an answer.
+// UHID_INPUT2 per state (its header and the report's bytes only), UHID_DESTROY when it
+// goes. The kernel's events (start, open, close, output) are read on the run loop and
+// ignored; report requests are refused so that no kernel driver waits for an answer.
 class UhidBrindleDevice final : public BrindleDevice {
 public:
     static Result<std::unique_ptr<UhidBrindleDevice>> create(
@@ -37,6 +38,7 @@ private:
     int fd_;
     RunLoop::WatchId watch_ = 0;
     bool reportedWriteError_ = false;
+    UhidInputEvent input_;
 };
 
 }  // namespace garvish

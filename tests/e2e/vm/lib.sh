@@ -23,7 +23,7 @@ run_scenario() {
     grep -q "^@@RESULT $name " "$dir/scenario.log" 2>/dev/null ||
         echo "@@RESULT $name FAIL did not finish within $SCENARIO_SECONDS s" > "$RESULTS"
     # Whatever it left running must not disturb the next one.
-    for pid in $(pidof garvish garvish-e2e-pad garvish-e2e-sdl evtest libinput-debug-events); do kill -KILL "$pid"; done 2>/dev/null
+    for pid in $(pidof garvish garvish-e2e-pad garvish-e2e-sdl garvish-e2e-relay evtest libinput-debug-events); do kill -KILL "$pid"; done 2>/dev/null
     # The scenario's own log and the end of every file it left, for the report.
     # (The shell's trace of the scenario stays on the console.)
     for f in "$dir"/*; do
@@ -143,7 +143,8 @@ evtest_stop() {
 start_pad_and_driver() {  # start_pad_and_driver DIR
     pad_start "$1/pad.log"
     pad_attach_and_wait || return 1
-    garvish_start "$1"
+    # The scenarios that start here read the packet trace.
+    garvish_start "$1" --trace
     wait_until 30 pad_has_at_least "out ep=1 " 14 ||
         { fail "the pad did not receive the start-up packets"; return 1; }
 }

@@ -1,16 +1,20 @@
-# Measured, not asserted: the time from the pad delivering a report to its evdev event,
-# through garvish and the virtual gamepad and through the kernel's own xpad driver on the
-# same emulated pad, in alternating blocks (garvish, xpad, garvish, ...) so that a slow
-# stretch of the machine falls on both sides alike; p25, p50 and p75 of each side, the
-# ratio and the difference of the medians. Then, in a block of its own (strace slows what it
-# watches), the system calls garvish makes per report: those on the hot path, from the
-# wake-up that brings the USB completion to the uhid write that hands the report to the
-# kernel, and all of them (the resubmitted read, the trace, libusb's last empty reap come
-# after the report is out); and its wake-ups per second while the pad is plugged in and
-# idle. What is asserted is that every press and release arrived, on both roads.
+# Measured, not asserted: the time from the pad delivering a report to its evdev event on
+# three roads: through garvish and its virtual gamepad, through a minimal relay of the
+# same report descriptor (garvish-e2e-relay: one libusb read, one UHID_INPUT2 write,
+# nothing else: the floor of a user-space driver) and through the kernel's own xpad
+# driver on the same emulated pad, in rotating blocks (garvish, relay, xpad; relay, xpad,
+# garvish; ...) so that a slow stretch of the machine falls on every road alike; p25, p50
+# and p75 of each road, garvish's median minus the relay's, and the ratios of the medians.
+# Then, in a block of its own (strace slows what it watches), the system calls garvish
+# makes per report: those on the hot path, from the wake-up that brings the USB
+# completion to the uhid write that hands the report to the kernel, and all of them (the
+# resubmitted read, the trace, libusb's last empty reap come after the report is out);
+# and its wake-ups per second while the pad is plugged in and idle. What is asserted is
+# that every press and release arrived, on every road.
 #
 # The timed blocks and the first count run garvish as the driver alone (--driver-only):
-# its own hot path is what is compared with xpad; a second count adds the mapper.
+# its own hot path is what is compared with the relay and xpad; a second count adds the
+# mapper. Its standard output is a file, so it writes its packet trace, after each report.
 #
 # The timed blocks run on one guest CPU (the others are taken offline meanwhile): on two,
 # every report crosses between CPUs at a different point on each road, and an emulated
@@ -18,8 +22,8 @@
 # spread p75 to several times p50. On one CPU the pad, the kernel and the driver take
 # turns on it, as they would on a busy machine, and the spread stays narrow.
 BLOCKS=4
-PRESSES=100  # per block and side: BLOCKS x PRESSES samples per side
-STRACE_PRESSES=200
+PRESSES=100  # per block and road: BLOCKS x PRESSES samples per road
+STRACE_PRESSES=100  # per strace block: fewer than timed, the relay's blocks take time too
 
 # latency_block DIR SIDE BLOCK NODE_NAME: presses A PRESSES times; the latencies in
 # microseconds are added to DIR/SIDE/latencies.txt.
@@ -79,6 +83,30 @@ xpad_block() {
     latency_block "$1" xpad "$2" "Microsoft X-Box One pad"
 }
 
+# relay_block DIR BLOCK: the minimal relay takes the pad from xpad, presses, gives it back.
+relay_block() {
+    garvish-e2e-relay > "$1/relay.out" 2>&1 &
+    RELAY_PID=$!
+    wait_until 30 event_node "Garvish Relay" > /dev/null ||
+        { fail "the relay did not publish its game pad"; cat "$1/relay.out"; kill -KILL "$RELAY_PID"; return 1; }
+    sleep 1
+    latency_block "$1" relay "$2" "Garvish Relay"
+    status=$?
+    kill -TERM "$RELAY_PID" 2>/dev/null
+    wait "$RELAY_PID" 2>/dev/null
+    RELAY_PID=
+    return $status
+}
+
+# road_block DIR ROAD BLOCK: one timed block of garvish, the relay or xpad.
+road_block() {
+    case $2 in
+        garvish) garvish_block "$1" "$3" ;;
+        relay) relay_block "$1" "$3" ;;
+        xpad) xpad_block "$1" "$3" ;;
+    esac
+}
+
 # single_cpu on|off: takes every CPU but the first offline, or brings them back.
 single_cpu() {
     for cpu in /sys/devices/system/cpu/cpu[1-9]*; do
@@ -124,10 +152,11 @@ syscalls_block() {
 
 scenario_measure() {
     d=$1
-    mkdir -p "$d/garvish" "$d/xpad"
+    mkdir -p "$d/garvish" "$d/relay" "$d/xpad"
     : > "$d/garvish/latencies.txt"
+    : > "$d/relay/latencies.txt"
     : > "$d/xpad/latencies.txt"
-    # xpad drives the pad whenever garvish does not hold it.
+    # xpad drives the pad whenever garvish or the relay does not hold it.
     while read -r module; do
         insmod "/lib/modules/$(uname -r)/$module" 2>/dev/null
     done < /e2e/modules-xpad.list
@@ -138,18 +167,30 @@ scenario_measure() {
     note "timed blocks on $(grep -c '^processor' /proc/cpuinfo) online CPU(s)"
     block=1
     while [ "$block" -le "$BLOCKS" ]; do
-        garvish_block "$d" "$block" || { single_cpu off; return; }
-        xpad_block "$d" "$block" || { single_cpu off; return; }
+        # Each block starts one road further on: every road comes first, second and last.
+        case $((block % 3)) in
+            1) roads="garvish relay xpad" ;;
+            2) roads="relay xpad garvish" ;;
+            0) roads="xpad garvish relay" ;;
+        esac
+        for road in $roads; do
+            road_block "$d" "$road" "$block" || { single_cpu off; return; }
+        done
         block=$((block + 1))
     done
     single_cpu off
     set -- $(quartiles "$d/garvish/latencies.txt")
     g25=$1 g50=$2 g75=$3 gn=$4
+    set -- $(quartiles "$d/relay/latencies.txt")
+    r25=$1 r50=$2 r75=$3 rn=$4
     set -- $(quartiles "$d/xpad/latencies.txt")
     x25=$1 x50=$2 x75=$3 xn=$4
+    ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
     note "report to evdev event through garvish and uhid: p25 ${g25} us, median ${g50} us, p75 ${g75} us over $gn reports"
+    note "report to evdev event through the minimal relay and uhid: p25 ${r25} us, median ${r50} us, p75 ${r75} us over $rn reports"
     note "report to evdev event through xpad: p25 ${x25} us, median ${x50} us, p75 ${x75} us over $xn reports"
-    note "ratio of medians garvish/xpad: $(awk -v a="$g50" -v b="$x50" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'), difference of medians: $((g50 - x50)) us ($BLOCKS alternating blocks of $PRESSES reports per side)"
+    note "garvish minus relay $((g50 - r50)) us (difference of medians)"
+    note "ratio of medians garvish/xpad: $(ratio "$g50" "$x50"), relay/xpad: $(ratio "$r50" "$x50"), garvish/relay: $(ratio "$g50" "$r50"); difference of medians garvish minus xpad: $((g50 - x50)) us ($BLOCKS rotating blocks of $PRESSES reports per road)"
 
     # The system calls per report, counted apart from the timed blocks: the driver's own
     # hot path, then the whole process with the mapper reading the virtual pad as well.

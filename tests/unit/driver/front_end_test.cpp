@@ -57,8 +57,8 @@ TEST(FrontEnd, OneReportPerPacketWithAChangeAndNoneWithout) {
     }
 }
 
-// In-process, the game pad still tells its delegate every state; only the published
-// device waits for the end of the packet, and outside a packet it gets each state at once.
+// Outside a packet every state goes out at once; inside one, the published device gets the
+// packet's last state once, at its end.
 TEST(FrontEnd, StatesOutsideAPacketGoOutAtOnce) {
     DriverRig rig;
     rig.launchAndStart();
@@ -77,24 +77,26 @@ TEST(FrontEnd, StatesOutsideAPacketGoOutAtOnce) {
     EXPECT_EQ(rig.gamepad->reports.size(), 3u);
 }
 
-// The report's trace is written in one block after its state went out, so that the trace
-// never delays the report.
+// Nothing but the report comes before the report: its trace, written in one block, and
+// the notification follow it, so that neither delays it.
 class TraceSnoopingDevice final : public BrindleDevice {
 public:
-    explicit TraceSnoopingDevice(CapturedStream& trace, std::vector<std::string>& seen)
-        : trace_(trace), seen_(seen) {}
+    TraceSnoopingDevice(CapturedStream& trace, NotificationRecorder& notifications,
+                        std::vector<std::pair<std::string, std::size_t>>& seen)
+        : trace_(trace), notifications_(notifications), seen_(seen) {}
     void updateHIDState(const std::vector<std::uint8_t>&) override {
-        seen_.push_back(trace_.sinceMark());
+        seen_.emplace_back(trace_.sinceMark(), notifications_.notifications().size());
     }
 
 private:
     CapturedStream& trace_;
-    std::vector<std::string>& seen_;
+    NotificationRecorder& notifications_;
+    std::vector<std::pair<std::string, std::size_t>>& seen_;
 };
 
-TEST(FrontEnd, TraceOfAReportFollowsItsState) {
+TEST(FrontEnd, TraceAndNotificationOfAReportFollowItsState) {
     DriverRig rig;
-    std::vector<std::string> traceAtReport;
+    std::vector<std::pair<std::string, std::size_t>> atReport;
     rig.controller = std::make_unique<XboxOneController>(
         DriverEnvironment{
             rig.bus, rig.defaults, rig.center, rig.clock, {rig.trace.file(), rig.errors.file()}},
@@ -102,13 +104,16 @@ TEST(FrontEnd, TraceOfAReportFollowsItsState) {
     rig.frontEnd = ZuzorozOderez::create(*rig.controller, rig.center, rig.defaults,
                                          [&](const std::vector<std::uint8_t>&, const std::string&) {
                                              return std::make_unique<TraceSnoopingDevice>(
-                                                 rig.trace, traceAtReport);
+                                                 rig.trace, rig.notifications, atReport);
                                          });
     rig.frontEnd->publishGamepad();
     rig.trace.mark();
+    rig.notifications.clear();
     rig.packet(report({0x80}));
-    ASSERT_EQ(traceAtReport.size(), 1u);
-    EXPECT_EQ(traceAtReport[0], "");
+    ASSERT_EQ(atReport.size(), 1u);
+    EXPECT_EQ(atReport[0].first, "");
+    EXPECT_EQ(atReport[0].second, 0u);
+    EXPECT_THAT(rig.notifications.names(), ::testing::ElementsAre("deviceConnected"));
     const std::string trace = rig.trace.sinceMark();
     EXPECT_THAT(trace, ::testing::StartsWith("INPUT 00 00 00 00 80 "));
     EXPECT_THAT(trace, ::testing::HasSubstr("\t_BTN (8) X=0, Y=1, B=0, A=0\n"));

@@ -88,10 +88,9 @@ TEST(Replay, TraceMatchesTheDriverAndStatesFollowEachRead) {
     const std::string text = out.text();
     EXPECT_EQ(text.rfind(driverTrace, 0), 0u) << text;
     // One state per report, the whole change at once: button 0 and the triggers' pointer
-    // moved from its initial (0, 0).
-    EXPECT_THAT(text, HasSubstr("\n\n= notify deviceConnected\n"
-                                "= gamepad buttons=0x0001 p0=0.0000,0.0000 p1=0.0000,0.0000 "
-                                "p2=-1.0000,1.0000\n\nUNKNOWN"));
+    // moved from its initial (0, 0). The state goes out before anything else happens.
+    EXPECT_THAT(text, HasSubstr("\n\n= gamepad buttons=0x0001 p0=0.0000,0.0000 p1=0.0000,0.0000 "
+                                "p2=-1.0000,1.0000\n= notify deviceConnected\n\nUNKNOWN"));
     // The second empty read comes a second after the first: the controller is coming back.
     EXPECT_THAT(text, HasSubstr("\nUNKNOWN - length: 0\n\n= notify connecting\n"));
 }

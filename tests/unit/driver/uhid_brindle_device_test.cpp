@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <linux/uhid.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -15,13 +17,25 @@
 namespace garvish {
 namespace {
 
-// /dev/uhid takes one struct uhid_event per write; a plain file stands in for it here, so
-// the events can be read back.
+// /dev/uhid takes one event per write: a whole struct uhid_event, or an input event up to
+// the end of its report's bytes. A plain file stands in for it here, so the events can be
+// read back; an input event that is longer or shorter than that misplaces what follows.
 std::vector<uhid_event> eventsIn(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<uhid_event> events(bytes.size() / sizeof(uhid_event));
-    std::memcpy(events.data(), bytes.data(), events.size() * sizeof(uhid_event));
+    std::vector<uhid_event> events;
+    for (std::size_t at = 0; at + sizeof(__u32) <= bytes.size();) {
+        uhid_event event;
+        std::memset(&event, 0, sizeof event);
+        std::size_t size = std::min(sizeof event, bytes.size() - at);
+        std::memcpy(&event, bytes.data() + at, size);
+        if (event.type == UHID_INPUT2) {
+            size = offsetof(uhid_event, u.input2.data) + event.u.input2.size;
+            std::memset(reinterpret_cast<char*>(&event) + size, 0, sizeof event - size);
+        }
+        events.push_back(event);
+        at += size;
+    }
     return events;
 }
 
@@ -37,11 +51,14 @@ TEST(UhidBrindleDevice, CreatesSendsStatesAndDestroys) {
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(loop.watchCount(), 1u);
     device->updateHIDState({0x01, 0x02, 0x03});
+    device->updateHIDState({0x04});
     device.reset();
     EXPECT_EQ(loop.watchCount(), 0u);
 
     const auto events = eventsIn(file);
-    ASSERT_EQ(events.size(), 3u);
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(std::filesystem::file_size(file),
+              2 * sizeof(uhid_event) + 2 * offsetof(uhid_event, u.input2.data) + 3 + 1);
     EXPECT_EQ(events[0].type, UHID_CREATE2);
     const auto& create = events[0].u.create2;
     EXPECT_STREQ(reinterpret_cast<const char*>(create.name), "XBox One Controller");
@@ -56,7 +73,10 @@ TEST(UhidBrindleDevice, CreatesSendsStatesAndDestroys) {
     EXPECT_EQ(events[1].type, UHID_INPUT2);
     EXPECT_EQ(events[1].u.input2.size, 3);
     EXPECT_EQ(events[1].u.input2.data[2], 0x03);
-    EXPECT_EQ(events[2].type, UHID_DESTROY);
+    EXPECT_EQ(events[2].type, UHID_INPUT2);
+    EXPECT_EQ(events[2].u.input2.size, 1);
+    EXPECT_EQ(events[2].u.input2.data[0], 0x04);
+    EXPECT_EQ(events[3].type, UHID_DESTROY);
 }
 
 TEST(UhidBrindleDevice, FailuresComeBackAsErrors) {
