@@ -64,8 +64,7 @@ int runWindowed(int argc, char** argv, const std::vector<std::string>& options,
         case SingleInstance::Role::HandedOver:
             return 0;
         case SingleInstance::Role::Failed:
-            std::fprintf(stderr, "garvish: cannot make sure that no other garvish runs: %s\n",
-                         qPrintable(instance.errorString()));
+            std::fprintf(stderr, "garvish: %s\n", qPrintable(instance.errorString()));
             return 1;
         case SingleInstance::Role::Primary:
             break;
@@ -126,6 +125,8 @@ int runWindowed(int argc, char** argv, const std::vector<std::string>& options,
                          frontEnd.bringToFront();
                          mainController.reopen();
                      });
+    // Messages that came while the rules alert was up are handed on from the loop.
+    instance.startDelivering();
     mainController.applicationWillFinishLaunching();
 
     frontEnd.awakeFromNib();

@@ -22,8 +22,18 @@ inline constexpr quint16 kVersion = 1;
 inline constexpr int kHeaderSize = 10;
 // Far more than any command line; a longer message is refused unread.
 inline constexpr quint32 kMaxPayload = 64 * 1024;
+// The most entries one list of a message may hold.
+inline constexpr int kMaxEntries = 1024;
+
+// The receiver's one-byte answer: the message was taken, or refused (over the limits, or
+// not parsed); nothing at all for what is not a garvish message.
+inline constexpr char kTaken = '\x01';
+inline constexpr char kRefused = '\x02';
 
 QByteArray encode(const InstanceMessage& message);
+// The message as one or more wire messages, each within the limits the receiver takes:
+// the first carries the arguments, the files are spread over as many as they need.
+QList<QByteArray> encodeInParts(const InstanceMessage& message);
 
 // What the header announces: the payload length, or nothing (with `why`) for a header
 // that is not ours or announces too much.

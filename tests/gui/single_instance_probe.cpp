@@ -38,5 +38,6 @@ int main(int argc, char** argv) {
                                      qPrintable(m.files.join(' ')));
                          if (m.arguments.contains("--quit")) app.quit();
                      });
+    instance.startDelivering();
     return app.exec();
 }

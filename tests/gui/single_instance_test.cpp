@@ -1,5 +1,6 @@
 #include "qt/single_instance.h"
 
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -47,6 +48,46 @@ private:
     void startPrimary(QProcess& p) {
         p.start(kProbe, {folder()});
         QVERIFY(waitForLine(p, "primary"));
+    }
+    // A primary that may have at most `files` open files.
+    void startPrimaryWithFileLimit(QProcess& p, int files) {
+        // What it logs about the crowd is not read: it must not fill the pipe.
+        p.setStandardErrorFile(QProcess::nullDevice());
+        p.start("sh", {"-c", QStringLiteral("ulimit -n %1 && exec \"$0\" \"$1\"").arg(files),
+                       kProbe, folder()});
+        QVERIFY(waitForLine(p, "primary"));
+    }
+    // Files named in the primary's "received" lines until `count` have come.
+    static int waitForFiles(QProcess& primary, int count) {
+        int files = 0;
+        QElapsedTimer t;
+        t.start();
+        while (files < count && t.elapsed() < 10000) {
+            while (primary.canReadLine()) {
+                const QString line = QString::fromUtf8(primary.readLine()).trimmed();
+                if (line.startsWith("received"))
+                    files += line.section(" | ", 1).split(' ', Qt::SkipEmptyParts).size();
+            }
+            primary.waitForReadyRead(50);
+        }
+        return files;
+    }
+    // A start that hands over `args`: its exit status and what it printed.
+    struct Outcome {
+        int status;
+        QByteArray out, err;
+    };
+    Outcome secondStart(const QStringList& args, int ms = 15000) {
+        QProcess p;
+        p.setWorkingDirectory(folder());
+        p.start(kProbe, QStringList{folder()} + args);
+        if (!p.waitForFinished(ms)) {
+            p.kill();
+            p.waitForFinished();
+            return {-1, p.readAllStandardOutput(), p.readAllStandardError()};
+        }
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                p.readAllStandardOutput().trimmed(), p.readAllStandardError()};
     }
     void quit(QProcess& primary) {
         QProcess q;
@@ -168,6 +209,114 @@ private slots:
         QProcess primary;
         startPrimary(primary);
         quit(primary);
+    }
+
+    void aStoppedPrimaryIsNeverReplaced() {
+        QProcess primary;
+        startPrimary(primary);
+        QCOMPARE(::kill(primary.processId(), SIGSTOP), 0);
+        // Nobody answers, yet a garvish lives: the second start says so and does not take
+        // over, however long the first one has been running.
+        QElapsedTimer t;
+        t.start();
+        const Outcome second = secondStart({"--autostart"});
+        ::kill(primary.processId(), SIGCONT);
+        QCOMPARE(second.status, 1);
+        QVERIFY2(second.err.contains("did not answer"), second.err.constData());
+        QVERIFY(!second.out.contains("primary"));
+        QVERIFY(t.elapsed() < 10000);
+        // The first one goes on serving.
+        const Outcome third = secondStart({"--autostart"});
+        QCOMPARE(third.status, 0);
+        QCOMPARE(third.out, QByteArray("handed over"));
+        quit(primary);
+    }
+
+    void manyFilesAreHandedOverInParts() {
+        QProcess primary;
+        startPrimary(primary);
+        QStringList files;
+        for (int i = 0; i < 1100; ++i)
+            files << QStringLiteral("a-rather-long-mapping-file-name-%1.garvish").arg(i, 4, 10, QChar('0'));
+        const Outcome second = secondStart(files);
+        QCOMPARE(second.status, 0);
+        QCOMPARE(second.out, QByteArray("handed over"));
+        QCOMPARE(waitForFiles(primary, 1100), 1100);
+        quit(primary);
+    }
+
+    // Messages of ours that the primary cannot take are answered with a refusal.
+    void overTheLimitIsRefused_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QStringList files;
+        for (int i = 0; i < instance_wire::kMaxEntries + 1; ++i) files << QString::number(i);
+        QTest::newRow("too many files") << instance_wire::encode({{}, files});
+        QTest::newRow("too long") << header("GRVS", 1, instance_wire::kMaxPayload + 1);
+        QTest::newRow("other version") << header("GRVS", 9, 0);
+    }
+    void overTheLimitIsRefused() {
+        QFETCH(QByteArray, bytes);
+        QProcess primary;
+        startPrimary(primary);
+        QLocalSocket s;
+        s.connectToServer(socketPath());
+        QVERIFY(s.waitForConnected(2000));
+        s.write(bytes);
+        QVERIFY(QTest::qWaitFor([&] { return s.bytesAvailable() > 0 || !s.isOpen(); }, 5000));
+        QCOMPARE(s.read(1), QByteArray(1, instance_wire::kRefused));
+        QVERIFY(!primary.readAllStandardOutput().contains("received"));
+        quit(primary);
+    }
+
+    void idleConnectionsDoNotLockOutASecondStart() {
+        QProcess primary;
+        startPrimaryWithFileLimit(primary, 1024);
+        std::vector<std::unique_ptr<QLocalSocket>> idle;
+        for (int i = 0; i < 1100; ++i) {
+            idle.push_back(std::make_unique<QLocalSocket>());
+            idle.back()->connectToServer(socketPath());
+            idle.back()->waitForConnected(100);
+        }
+        const Outcome second = secondStart({"--autostart"});
+        QCOMPARE(second.status, 0);
+        QCOMPARE(second.out, QByteArray("handed over"));
+        QVERIFY(waitForLine(primary, "received --autostart |"));
+        idle.clear();
+        quit(primary);
+    }
+
+    void theServerListensAgainAfterAcceptingFailed() {
+        QProcess primary;
+        // Fewer files than connections it serves at once: accepting runs out of them.
+        startPrimaryWithFileLimit(primary, 24);
+        std::vector<std::unique_ptr<QLocalSocket>> idle;
+        for (int i = 0; i < 40; ++i) {
+            idle.push_back(std::make_unique<QLocalSocket>());
+            idle.back()->connectToServer(socketPath());
+            idle.back()->waitForConnected(100);
+        }
+        QTest::qWait(300);
+        idle.clear();
+        const Outcome second = secondStart({"--autostart"});
+        QCOMPARE(second.status, 0);
+        QCOMPARE(second.out, QByteArray("handed over"));
+        QVERIFY(waitForLine(primary, "received --autostart |"));
+        quit(primary);
+    }
+
+    void messagesAreHeldUntilDeliveryStarts() {
+        SingleInstance primary(folder());
+        QCOMPARE(primary.start({}), SingleInstance::Role::Primary);
+        QSignalSpy received(&primary, &SingleInstance::messageReceived);
+        QProcess second;
+        second.start(kProbe, {folder(), "--first"});
+        QVERIFY(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 8000));
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(received.size(), 0);
+        primary.startDelivering();
+        QVERIFY(received.wait(2000));
+        QCOMPARE(received.size(), 1);
+        QCOMPARE(received[0][0].value<InstanceMessage>().arguments, QStringList{"--first"});
     }
 
     void aKilledPrimaryIsReplaced() {
