@@ -43,6 +43,8 @@ int runWindowed(int argc, char** argv, const std::vector<std::string>& options,
     pthread_sigmask(SIG_BLOCK, &stops, nullptr);
 
     QApplication app(argc, argv);
+    // Its threads are made; until the loop takes them, the stop signals end this one at once.
+    pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
     QStringList arguments;
     for (const std::string& o : options) arguments << QString::fromStdString(o);
     QApplication::setApplicationName(QStringLiteral("garvish"));
@@ -71,7 +73,13 @@ int runWindowed(int argc, char** argv, const std::vector<std::string>& options,
     }
 
     QtRunLoop loop;
-    StopSignals stopSignals(loop, [](int) { QApplication::quit(); });
+    // Before the main loop runs (a modal alert may run a loop of its own) quitting it would
+    // do nothing: the process ends as it would without us.
+    bool mainLoopRuns = false;
+    StopSignals stopSignals(loop, [&mainLoopRuns](int signal) {
+        if (!mainLoopRuns) endAsSignalled(signal);
+        QApplication::quit();
+    });
     JsonFileUserDefaults defaults(JsonFileUserDefaults::defaultPath());
 
     QtStatusBar statusBar;
@@ -165,6 +173,7 @@ int runWindowed(int argc, char** argv, const std::vector<std::string>& options,
     if (!mappingFiles.isEmpty())
         QTimer::singleShot(0, &window,
                            [&mapper, mappingFiles] { mapper->mappings().openFiles(mappingFiles); });
+    mainLoopRuns = true;
     const int status = app.exec();
     mapper.reset();
     frontEnd.setView(nullptr);
