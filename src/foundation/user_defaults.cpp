@@ -62,15 +62,29 @@ std::optional<nlohmann::json> MemoryUserDefaults::objectForKey(std::string_view 
     return *it;
 }
 
+void UserDefaults::setWriteFailureHandler(std::function<void(const Error&)> handler) {
+    writeFailureHandler_ = std::move(handler);
+}
+
+Result<void> UserDefaults::reportIfFailed(Result<void> result) {
+    if (!result && !writeFailureReported_ && writeFailureHandler_) {
+        writeFailureReported_ = true;
+        writeFailureHandler_(result.error());
+    }
+    return result;
+}
+
 Result<void> MemoryUserDefaults::setObjectForKey(std::string_view key, nlohmann::json value) {
     values_[std::string(key)] = std::move(value);
     ++writes_;
+    if (failure_) return reportIfFailed(*failure_);
     return success();
 }
 
 Result<void> MemoryUserDefaults::removeObjectForKey(std::string_view key) {
     values_.erase(std::string(key));
     ++writes_;
+    if (failure_) return reportIfFailed(*failure_);
     return success();
 }
 
@@ -195,12 +209,12 @@ std::optional<nlohmann::json> JsonFileUserDefaults::objectForKey(std::string_vie
 
 Result<void> JsonFileUserDefaults::setObjectForKey(std::string_view key, nlohmann::json value) {
     values_[std::string(key)] = std::move(value);
-    return save();
+    return reportIfFailed(save());
 }
 
 Result<void> JsonFileUserDefaults::removeObjectForKey(std::string_view key) {
     values_.erase(std::string(key));
-    return save();
+    return reportIfFailed(save());
 }
 
 }  // namespace garvish
