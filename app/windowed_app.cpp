@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QTimer>
 #include <cstdio>
+#include <filesystem>
 
 #include "controller_ui/controller_settings_window.h"
 #include "controller_ui/qt_panel_services.h"
@@ -59,9 +60,10 @@ int runWindowed(int argc, char** argv, const std::vector<std::string>& options,
     // Before the driver touches the controller: a running instance gets our command line.
     SingleInstance instance;
     // Mapping files by absolute path: the running instance has a folder of its own.
-    QStringList mappingFiles;
+    // The names stay the bytes they were: not every file name is text.
+    QList<QByteArray> mappingFiles;
     for (const std::string& f : files)
-        mappingFiles << QFileInfo(QString::fromLocal8Bit(f.c_str())).absoluteFilePath();
+        mappingFiles << QByteArray::fromStdString(std::filesystem::absolute(f).lexically_normal().string());
     switch (instance.start(InstanceMessage{arguments, mappingFiles})) {
         case SingleInstance::Role::HandedOver:
             return 0;

@@ -72,6 +72,23 @@ private:
         }
         return files;
     }
+    // `count` connections that send nothing.
+    std::vector<std::unique_ptr<QLocalSocket>> openIdleConnections(int count) {
+        std::vector<std::unique_ptr<QLocalSocket>> idle;
+        for (int i = 0; i < count; ++i) {
+            idle.push_back(std::make_unique<QLocalSocket>());
+            idle.back()->connectToServer(socketPath());
+            idle.back()->waitForConnected(100);
+        }
+        return idle;
+    }
+    // A later start hands "--autostart" over to `primary`.
+    void handsOver(QProcess& primary) {
+        const Outcome second = secondStart({"--autostart"});
+        QCOMPARE(second.status, 0);
+        QCOMPARE(second.out, QByteArray("handed over"));
+        QVERIFY(waitForLine(primary, "received --autostart |"));
+    }
     // A start that hands over `args`: its exit status and what it printed.
     struct Outcome {
         int status;
@@ -99,7 +116,7 @@ private:
 
 private slots:
     void messagesRoundTrip() {
-        InstanceMessage m{{"--autostart"}, {"/tmp/a b.garvish", QString::fromUtf8("/tmp/é")}};
+        InstanceMessage m{{"--autostart"}, {"/tmp/a b.garvish", "/tmp/caf\xe9.garvish"}};
         const QByteArray bytes = instance_wire::encode(m);
         QString why;
         const auto length = instance_wire::payloadLength(bytes.left(10), &why);
@@ -112,13 +129,13 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         const QByteArray good = instance_wire::encode({{"-x"}, {"/f"}});
         QTest::newRow("other magic") << header("XXXX", 1, 4) + good.mid(10);
-        QTest::newRow("version 2") << header("GRVS", 2, good.size() - 10) + good.mid(10);
-        QTest::newRow("oversized") << header("GRVS", 1, 64 * 1024 + 1);
-        QTest::newRow("truncated payload") << header("GRVS", 1, 3) + QByteArray("\0\0\0", 3);
+        QTest::newRow("version 1") << header("GRVS", 1, good.size() - 10) + good.mid(10);
+        QTest::newRow("oversized") << header("GRVS", 2, 64 * 1024 + 1);
+        QTest::newRow("truncated payload") << header("GRVS", 2, 3) + QByteArray("\0\0\0", 3);
         QTest::newRow("trailing bytes")
-            << header("GRVS", 1, good.size() - 10 + 1) + good.mid(10) + QByteArray(1, '\0');
+            << header("GRVS", 2, good.size() - 10 + 1) + good.mid(10) + QByteArray(1, '\0');
         QTest::newRow("huge count")
-            << header("GRVS", 1, 8) + QByteArray("\x7f\xff\xff\xff\0\0\0\0", 8);
+            << header("GRVS", 2, 8) + QByteArray("\x7f\xff\xff\xff\0\0\0\0", 8);
     }
     void malformedHeadersAndPayloadsAreRefused() {
         QFETCH(QByteArray, bytes);
@@ -168,8 +185,8 @@ private slots:
     void garbageOnTheSocketChangesNothing_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("text") << QByteArray("hello, are you there?\n");
-        QTest::newRow("oversized") << header("GRVS", 1, 0x7fffffff) + QByteArray(100, 'x');
-        QTest::newRow("bad payload") << header("GRVS", 1, 4) + QByteArray("\xff\xff\xff\xff", 4);
+        QTest::newRow("oversized") << header("GRVS", 2, 0x7fffffff) + QByteArray(100, 'x');
+        QTest::newRow("bad payload") << header("GRVS", 2, 4) + QByteArray("\xff\xff\xff\xff", 4);
         QTest::newRow("half a header") << QByteArray("GRV");
     }
     void garbageOnTheSocketChangesNothing() {
@@ -248,10 +265,10 @@ private slots:
     // Messages of ours that the primary cannot take are answered with a refusal.
     void overTheLimitIsRefused_data() {
         QTest::addColumn<QByteArray>("bytes");
-        QStringList files;
-        for (int i = 0; i < instance_wire::kMaxEntries + 1; ++i) files << QString::number(i);
+        QList<QByteArray> files;
+        for (int i = 0; i < instance_wire::kMaxEntries + 1; ++i) files << QByteArray::number(i);
         QTest::newRow("too many files") << instance_wire::encode({{}, files});
-        QTest::newRow("too long") << header("GRVS", 1, instance_wire::kMaxPayload + 1);
+        QTest::newRow("too long") << header("GRVS", 2, instance_wire::kMaxPayload + 1);
         QTest::newRow("other version") << header("GRVS", 9, 0);
     }
     void overTheLimitIsRefused() {
@@ -271,16 +288,8 @@ private slots:
     void idleConnectionsDoNotLockOutASecondStart() {
         QProcess primary;
         startPrimaryWithFileLimit(primary, 1024);
-        std::vector<std::unique_ptr<QLocalSocket>> idle;
-        for (int i = 0; i < 1100; ++i) {
-            idle.push_back(std::make_unique<QLocalSocket>());
-            idle.back()->connectToServer(socketPath());
-            idle.back()->waitForConnected(100);
-        }
-        const Outcome second = secondStart({"--autostart"});
-        QCOMPARE(second.status, 0);
-        QCOMPARE(second.out, QByteArray("handed over"));
-        QVERIFY(waitForLine(primary, "received --autostart |"));
+        auto idle = openIdleConnections(1100);
+        handsOver(primary);
         idle.clear();
         quit(primary);
     }
@@ -289,18 +298,10 @@ private slots:
         QProcess primary;
         // Fewer files than connections it serves at once: accepting runs out of them.
         startPrimaryWithFileLimit(primary, 24);
-        std::vector<std::unique_ptr<QLocalSocket>> idle;
-        for (int i = 0; i < 40; ++i) {
-            idle.push_back(std::make_unique<QLocalSocket>());
-            idle.back()->connectToServer(socketPath());
-            idle.back()->waitForConnected(100);
-        }
+        auto idle = openIdleConnections(40);
         QTest::qWait(300);
         idle.clear();
-        const Outcome second = secondStart({"--autostart"});
-        QCOMPARE(second.status, 0);
-        QCOMPARE(second.out, QByteArray("handed over"));
-        QVERIFY(waitForLine(primary, "received --autostart |"));
+        handsOver(primary);
         quit(primary);
     }
 
@@ -317,6 +318,32 @@ private slots:
         QVERIFY(received.wait(2000));
         QCOMPARE(received.size(), 1);
         QCOMPARE(received[0][0].value<InstanceMessage>().arguments, QStringList{"--first"});
+    }
+
+    // A name in Latin-1 is no UTF-8: its bytes arrive as the command line had them.
+    void fileNamesArriveAsTheirBytes() {
+        QProcess primary;
+        startPrimary(primary);
+        QProcess third;
+        third.setWorkingDirectory(folder());
+        // QProcess passes arguments through QFile::encodeName; start it through sh instead.
+        third.start("sh", {"-c", "exec \"$0\" \"$1\" \"$(printf 'caf\\351.garvish')\"", kProbe,
+                           folder()});
+        QVERIFY(third.waitForFinished(15000));
+        QCOMPARE(third.exitCode(), 0);
+        QByteArray line;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                while (primary.canReadLine()) {
+                    const QByteArray l = primary.readLine();
+                    if (l.contains(".garvish")) line = l;
+                }
+                primary.waitForReadyRead(20);
+                return !line.isEmpty();
+            },
+            5000));
+        QCOMPARE(line.trimmed(), "received  | " + QFile::encodeName(folder()) + "/caf\xe9.garvish");
+        quit(primary);
     }
 
     void aKilledPrimaryIsReplaced() {
