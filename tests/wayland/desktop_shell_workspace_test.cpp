@@ -104,6 +104,25 @@ protected:
         return workspace;
     }
 
+    // A program that takes the shell's bus name once it is free, and then reports a window.
+    static std::string reportAsNextOwnerOf(const char* shellName) {
+        sd_bus* taker = nullptr;
+        sd_bus_open_user(&taker);
+        std::string name;
+        if (sd_bus_request_name(taker, shellName, 0) < 0) {
+            name = "could not take the name";
+        } else {
+            sd_bus_error error = SD_BUS_ERROR_NULL;
+            sd_bus_call_method(taker, "org.garvish.Garvish", "/org/garvish/Garvish/Workspace",
+                               "org.garvish.Garvish.Workspace", "WindowActivated", &error,
+                               nullptr, "sssss", "{9}", "", "evil", "1", "Evil");
+            name = error.name ? error.name : "accepted";
+            sd_bus_error_free(&error);
+        }
+        sd_bus_flush_close_unref(taker);
+        return name;
+    }
+
     PrivateSessionBus bus;
     TempDir data, runtime;
     EpollRunLoop loop;
@@ -266,6 +285,47 @@ TEST_F(DesktopShellTest, GnomeShellSaysHowToEnableTheExtensionAndTakesItsReports
         EXPECT_EQ(announced[2].bundleIdentifier, "Gimp");
         EXPECT_LT(announced[2].processIdentifier, 0);
     }
+}
+
+// Any program may own org.kde.KWin or org.gnome.Shell; only the session's own desktop's
+// shell is asked.
+TEST_F(DesktopShellTest, AShellNameOnAnotherDesktopIsNotBelieved) {
+    struct Case {
+        FakeDesktopShell::Kind shell;
+        const char* desktop;
+    };
+    for (const Case c : {Case{FakeDesktopShell::Kind::KWin, "GNOME"},
+                         Case{FakeDesktopShell::Kind::KWin, "sway"},
+                         Case{FakeDesktopShell::Kind::GnomeShell, "KDE"}}) {
+        SCOPED_TRACE(c.desktop);
+        FakeDesktopShell shell(c.shell);
+        ASSERT_TRUE(shell.ok());
+        SessionWorkspace opened = openSessionWorkspace(loop, session(c.desktop));
+        EXPECT_EQ(opened.choice.backend, WorkspaceBackend::None) << opened.choice.explanation;
+        EXPECT_EQ(opened.workspace, nullptr);
+        EXPECT_TRUE(shell.record().loadedPath.empty()) << "no script was handed to it";
+    }
+}
+
+// Once the shell has left the bus, whoever takes its name is not believed.
+TEST_F(DesktopShellTest, WhoeverTakesTheShellsNameAfterItLeftIsNotBelieved) {
+    auto shell = std::make_unique<FakeDesktopShell>(FakeDesktopShell::Kind::GnomeShell);
+    ASSERT_TRUE(shell->ok());
+    SessionWorkspace opened = openSessionWorkspace(loop, session("GNOME"));
+    ASSERT_EQ(opened.choice.backend, WorkspaceBackend::GnomeShell) << opened.choice.explanation;
+    std::vector<RunningApplication> announced;
+    opened.workspace->setActivationHandler(
+        [&](const RunningApplication& app) { announced.push_back(app); });
+    shell->sendReports(R"(["WindowActivated","14","","Gimp","12","GIMP"])");
+    ASSERT_TRUE(loop.runUntil([&] { return announced.size() == 1; }, 5s));
+
+    shell.reset();
+    std::string answer;
+    std::thread taker([&] { answer = reportAsNextOwnerOf("org.gnome.Shell"); });
+    loop.runUntil([&] { return !answer.empty(); }, 5s);
+    taker.join();
+    EXPECT_EQ(answer, "org.freedesktop.DBus.Error.AccessDenied");
+    EXPECT_EQ(announced.size(), 1u);
 }
 
 TEST_F(DesktopShellTest, AWaylandDesktopWithoutAnyWaySaysSo) {
