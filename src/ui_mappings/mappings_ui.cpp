@@ -39,8 +39,9 @@ GXMappingMenuController* MappingsUi::addMappingMenu(QMenu* menu, int firstMappin
 }
 
 void MappingsUi::openFiles(const QList<QByteArray>& files) {
-    for (const QByteArray& file : files)
-        import_->applicationOpenFile(std::filesystem::absolute(file.toStdString()));
+    std::vector<std::filesystem::path> paths;
+    for (const QByteArray& file : files) paths.push_back(std::filesystem::absolute(file.toStdString()));
+    import_->applicationOpenFiles(paths);
 }
 
 void MappingsUi::mappingWasChosen(const std::shared_ptr<GXMapping>& mapping) {

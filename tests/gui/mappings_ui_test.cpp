@@ -59,6 +59,23 @@ private slots:
         QCOMPARE(rig.list.mappings()[1]->name(), std::string("Cafe"));
     }
 
+    // A thousand files handed over at once: one save of the list, one announcement, and the
+    // last one read is in effect.
+    void aThousandFilesAreOneChangeOfTheList() {
+        UiRig rig;
+        QList<QByteArray> files;
+        for (int i = 0; i < 1000; ++i)
+            files << rig.file("m" + std::to_string(i) + ".garvish", "M" + std::to_string(i));
+        NotificationRecorder seen(rig.center, kMappingListChangedNotification);
+        const int writes = rig.defaults->writeCount();
+        rig.ui->openFiles(files);
+        QCOMPARE(rig.list.mappings().size(), std::size_t(1001));
+        // The list once, and the position of the mapping in effect once: not once per file.
+        QCOMPARE(rig.defaults->writeCount() - writes, 2);
+        QCOMPARE(seen.notifications().size(), std::size_t(1));
+        QCOMPARE(rig.list.currentMapping()->name(), std::string("M999"));
+    }
+
     void openedFilesComeInOneAfterAnotherAndTheLastIsInEffect() {
         UiRig rig;
         const QByteArray bad = QByteArray::fromStdString((rig.dir.path() / "bad.garvish").string());
