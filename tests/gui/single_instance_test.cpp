@@ -72,6 +72,13 @@ private:
         }
         return files;
     }
+    // Connects `s` to the primary and writes `bytes` on it.
+    void send(QLocalSocket& s, const QByteArray& bytes) {
+        s.connectToServer(socketPath());
+        QVERIFY(s.waitForConnected(2000));
+        s.write(bytes);
+        QVERIFY(s.waitForBytesWritten(2000));
+    }
     // `count` connections that send nothing.
     std::vector<std::unique_ptr<QLocalSocket>> openIdleConnections(int count) {
         std::vector<std::unique_ptr<QLocalSocket>> idle;
@@ -194,10 +201,7 @@ private slots:
         QProcess primary;
         startPrimary(primary);
         QLocalSocket s;
-        s.connectToServer(socketPath());
-        QVERIFY(s.waitForConnected(2000));
-        s.write(bytes);
-        QVERIFY(s.waitForBytesWritten(2000));
+        send(s, bytes);
         // The primary drops the sender (at once, or after its read timeout) and says so.
         QVERIFY(s.state() == QLocalSocket::UnconnectedState || s.waitForDisconnected(5000));
         QByteArray err;
@@ -276,9 +280,7 @@ private slots:
         QProcess primary;
         startPrimary(primary);
         QLocalSocket s;
-        s.connectToServer(socketPath());
-        QVERIFY(s.waitForConnected(2000));
-        s.write(bytes);
+        send(s, bytes);
         QVERIFY(QTest::qWaitFor([&] { return s.bytesAvailable() > 0 || !s.isOpen(); }, 5000));
         QCOMPARE(s.read(1), QByteArray(1, instance_wire::kRefused));
         QVERIFY(!primary.readAllStandardOutput().contains("received"));
