@@ -77,14 +77,12 @@ Result<void> UserDefaults::reportIfFailed(Result<void> result) {
 Result<void> MemoryUserDefaults::setObjectForKey(std::string_view key, nlohmann::json value) {
     values_[std::string(key)] = std::move(value);
     ++writes_;
-    if (failure_) return reportIfFailed(*failure_);
     return success();
 }
 
 Result<void> MemoryUserDefaults::removeObjectForKey(std::string_view key) {
     values_.erase(std::string(key));
     ++writes_;
-    if (failure_) return reportIfFailed(*failure_);
     return success();
 }
 

@@ -49,13 +49,10 @@ public:
     Result<void> removeObjectForKey(std::string_view key) override;
     const nlohmann::json& all() const { return values_; }
     int writeCount() const { return writes_; }
-    // From now on every write fails with `error` (the value is still kept in memory).
-    void failWritesWith(std::optional<Error> error) { failure_ = std::move(error); }
 
 private:
     nlohmann::json values_ = nlohmann::json::object();
     int writes_ = 0;
-    std::optional<Error> failure_;
 };
 
 // Settings in a JSON file, rewritten atomically on every change. A file is never deleted
