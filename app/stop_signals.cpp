@@ -6,6 +6,16 @@
 
 namespace garvish {
 
+void endAsSignalled(int signal) {
+    ::signal(signal, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(signal);
+    _exit(128 + signal);
+}
+
 StopSignals::StopSignals(RunLoop& loop, std::function<void(int)> onSignal) : loop_(loop) {
     sigset_t set;
     sigemptyset(&set);

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QTimer>
 #include <cstdio>
+#include <filesystem>
 
 #include "controller_ui/controller_settings_window.h"
 #include "controller_ui/qt_panel_services.h"
@@ -43,6 +44,8 @@ int runWindowed(int argc, char** argv, const std::vector<std::string>& options,
     pthread_sigmask(SIG_BLOCK, &stops, nullptr);
 
     QApplication app(argc, argv);
+    // Its threads are made; until the loop takes them, the stop signals end this one at once.
+    pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
     QStringList arguments;
     for (const std::string& o : options) arguments << QString::fromStdString(o);
     QApplication::setApplicationName(QStringLiteral("garvish"));
@@ -57,22 +60,28 @@ int runWindowed(int argc, char** argv, const std::vector<std::string>& options,
     // Before the driver touches the controller: a running instance gets our command line.
     SingleInstance instance;
     // Mapping files by absolute path: the running instance has a folder of its own.
-    QStringList mappingFiles;
+    // The names stay the bytes they were: not every file name is text.
+    QList<QByteArray> mappingFiles;
     for (const std::string& f : files)
-        mappingFiles << QFileInfo(QString::fromLocal8Bit(f.c_str())).absoluteFilePath();
+        mappingFiles << QByteArray::fromStdString(std::filesystem::absolute(f).lexically_normal().string());
     switch (instance.start(InstanceMessage{arguments, mappingFiles})) {
         case SingleInstance::Role::HandedOver:
             return 0;
         case SingleInstance::Role::Failed:
-            std::fprintf(stderr, "garvish: cannot make sure that no other garvish runs: %s\n",
-                         qPrintable(instance.errorString()));
+            std::fprintf(stderr, "garvish: %s\n", qPrintable(instance.errorString()));
             return 1;
         case SingleInstance::Role::Primary:
             break;
     }
 
     QtRunLoop loop;
-    StopSignals stopSignals(loop, [](int) { QApplication::quit(); });
+    // Before the main loop runs (a modal alert may run a loop of its own) quitting it would
+    // do nothing: the process ends as it would without us.
+    bool mainLoopRuns = false;
+    StopSignals stopSignals(loop, [&mainLoopRuns](int signal) {
+        if (!mainLoopRuns) endAsSignalled(signal);
+        QApplication::quit();
+    });
     JsonFileUserDefaults defaults(JsonFileUserDefaults::defaultPath());
 
     QtStatusBar statusBar;
@@ -133,6 +142,8 @@ int runWindowed(int argc, char** argv, const std::vector<std::string>& options,
             if (window.isVisible()) frontEnd.bringToFront();
             mainController.reopen();
         });
+    // Messages that came while the rules alert was up are handed on from the loop.
+    instance.startDelivering();
     mainController.applicationWillFinishLaunching();
 
     frontEnd.awakeFromNib();
@@ -174,6 +185,7 @@ int runWindowed(int argc, char** argv, const std::vector<std::string>& options,
     if (!mappingFiles.isEmpty())
         QTimer::singleShot(0, &window,
                            [&mapper, mappingFiles] { mapper->mappings().openFiles(mappingFiles); });
+    mainLoopRuns = true;
     const int status = app.exec();
     mapper.reset();
     frontEnd.setView(nullptr);

@@ -13,6 +13,7 @@
 #include "platform/linux/session_workspace.h"
 #include "ui/main_window.h"
 #include "ui/qt_application_activity.h"
+#include "ui_logic/settings_not_saved.h"
 
 namespace garvish {
 
@@ -94,10 +95,17 @@ std::unique_ptr<WindowedMapper> WindowedMapper::create(RunLoop& loop, UserDefaul
     mapper->controller_ = MainController::create(std::move(ui));
     mapper->engine_->setDelegate(mapper->controller_);
     mapper->mappings_ = makeMappingsUi(*mapper->controller_, sharedDefaults, center);
+    // Changes that are not kept: the user is told once, in the window.
+    mapper->defaults_ = &defaults;
+    tellWhenSettingsAreNotSaved(
+        defaults, [controller = std::weak_ptr<MainController>(mapper->controller_)](const Error& e) {
+            if (auto c = controller.lock()) c->presentErrorSheet(e);
+        });
     return mapper;
 }
 
 WindowedMapper::~WindowedMapper() {
+    if (defaults_) defaults_->setWriteFailureHandler({});
     if (engine_) {
         engine_->setSimulatingEvents(false);
         engine_->stopHid();

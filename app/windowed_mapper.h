@@ -41,6 +41,7 @@ private:
     std::shared_ptr<MainController> controller_;
     // Gone before the window it lives in.
     std::shared_ptr<MappingsUi> mappings_;
+    UserDefaults* defaults_ = nullptr;
 };
 
 }  // namespace garvish

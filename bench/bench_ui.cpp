@@ -9,8 +9,11 @@
 #include <chrono>
 #include <thread>
 
+#include "foundation/user_defaults.h"
 #include "gui/mapper_window_rig.h"
+#include "temp_dir.h"
 #include "ui/device_view_controller.h"
+#include "ui_mappings/mappings_ui.h"
 
 namespace garvish {
 namespace {
@@ -89,6 +92,43 @@ void BM_ShowInputInTree(benchmark::State& state) {
 }
 // A fixed count: each value waits out a display frame untimed.
 BENCHMARK(BM_ShowInputInTree)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+// A thousand small mapping files handed over by a later start, into a list saved in a real
+// settings file (written and synced as a user's is): they must all be in the list within 2 s,
+// in one stretch of the main loop short enough that the window goes on answering.
+void BM_OpenAThousandFiles(benchmark::State& state) {
+    application();
+    for (auto _ : state) {
+        state.PauseTiming();
+        TempDir dir;
+        NotificationCenter center;
+        auto defaults = std::make_shared<JsonFileUserDefaults>(dir.path() / "defaults.json");
+        GXMappingList list(defaults, center, nullptr, nullptr);
+        QWidget window;
+        MappingsUiServices services;
+        services.list = &list;
+        services.window = &window;
+        services.defaults = defaults;
+        services.center = &center;
+        services.restoreToForeground = [] {};
+        services.presentError = [](const Error&) {};
+        auto ui = MappingsUi::create(std::move(services));
+        QList<QByteArray> files;
+        for (int i = 0; i < 1000; ++i) {
+            const auto path = dir.path() / ("m" + std::to_string(i) + ".garvish");
+            if (!GXMapping("Mapping " + std::to_string(i)).writeToURL(path)) std::abort();
+            files << QByteArray::fromStdString(path.string());
+        }
+        state.ResumeTiming();
+        ui->openFiles(files);
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        if (list.mappings().size() != 1001) state.SkipWithError("not all files came in");
+        ui.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenAThousandFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace garvish

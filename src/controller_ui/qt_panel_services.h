@@ -47,7 +47,7 @@ class AutostartLoginItems final : public LoginItems {
 public:
     explicit AutostartLoginItems(Autostart autostart) : autostart_(std::move(autostart)) {}
     bool isLaunchAtStartup() const override { return autostart_.isLaunchAtStartup(); }
-    void toggleLaunchAtStartup() override { autostart_.toggleLaunchAtStartup(); }
+    Result<void> toggleLaunchAtStartup() override { return autostart_.toggleLaunchAtStartup(); }
 
 private:
     Autostart autostart_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/result.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -66,8 +68,9 @@ class LoginItems {
 public:
     virtual ~LoginItems() = default;
     virtual bool isLaunchAtStartup() const = 0;
-    // Adds the application when it is not there, removes it otherwise.
-    virtual void toggleLaunchAtStartup() = 0;
+    // Adds the application when it is not there, removes it otherwise; answers why not
+    // when it could not.
+    virtual Result<void> toggleLaunchAtStartup() = 0;
 };
 
 // A modal alert. runModal answers the index of the chosen button, or -1 when the alert was

@@ -242,7 +242,16 @@ bool ZuzorozOderez::isLaunchAtStartup() const {
 }
 
 void ZuzorozOderez::toggleLaunchAtStartup() {
-    if (services_.loginItems) services_.loginItems->toggleLaunchAtStartup();
+    if (!services_.loginItems) return;
+    const Result<void> done = services_.loginItems->toggleLaunchAtStartup();
+    if (!done && services_.alerts)
+        services_.alerts->runModal({"Launch at login could not be changed",
+                                    done.error().localizedDescription +
+                                        ". Check that this folder can be written, then try again.",
+                                    {"OK"}});
+    // The check box shows what is, not what was asked for.
+    if (services_.view)
+        services_.view->setCheckBoxState(PanelCheckBox::LoginItems, isLaunchAtStartup());
 }
 
 void ZuzorozOderez::toggleStartAtLogin(int /*state*/) { toggleLaunchAtStartup(); }

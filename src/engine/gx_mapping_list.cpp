@@ -140,8 +140,20 @@ void GXMappingList::mappingsSet() {
 }
 
 void GXMappingList::mappingsChanged() {
+    if (batchDepth_ > 0) {
+        changedInBatch_ = true;
+        return;
+    }
     save();
     mappingsSet();
+}
+
+void GXMappingList::beginChanges() { ++batchDepth_; }
+
+void GXMappingList::endChanges() {
+    if (batchDepth_ == 0 || --batchDepth_ > 0 || !changedInBatch_) return;
+    changedInBatch_ = false;
+    mappingsChanged();
 }
 
 void GXMappingList::load() {

@@ -111,7 +111,12 @@ public:
     void load();
     void postLoadProcess();
     void mappingsSet();
+    // Saves and announces the list; between beginChanges and endChanges only once, at the
+    // end, so that a batch of edits (a thousand imported files) is one save and one
+    // announcement. The pairs may nest.
     void mappingsChanged();
+    void beginChanges();
+    void endChanges();
 
 private:
     void willChange(const GXMappingListChange& change);
@@ -125,6 +130,8 @@ private:
     std::vector<std::shared_ptr<GXMapping>> mappings_;
     std::shared_ptr<GXMapping> manualMapping_;
     std::shared_ptr<GXMapping> currentMapping_;
+    int batchDepth_ = 0;
+    bool changedInBatch_ = false;
 };
 
 }  // namespace garvish

@@ -62,6 +62,18 @@ std::optional<nlohmann::json> MemoryUserDefaults::objectForKey(std::string_view 
     return *it;
 }
 
+void UserDefaults::setWriteFailureHandler(std::function<void(const Error&)> handler) {
+    writeFailureHandler_ = std::move(handler);
+}
+
+Result<void> UserDefaults::reportIfFailed(Result<void> result) {
+    if (!result && !writeFailureReported_ && writeFailureHandler_) {
+        writeFailureReported_ = true;
+        writeFailureHandler_(result.error());
+    }
+    return result;
+}
+
 Result<void> MemoryUserDefaults::setObjectForKey(std::string_view key, nlohmann::json value) {
     values_[std::string(key)] = std::move(value);
     ++writes_;
@@ -195,12 +207,12 @@ std::optional<nlohmann::json> JsonFileUserDefaults::objectForKey(std::string_vie
 
 Result<void> JsonFileUserDefaults::setObjectForKey(std::string_view key, nlohmann::json value) {
     values_[std::string(key)] = std::move(value);
-    return save();
+    return reportIfFailed(save());
 }
 
 Result<void> JsonFileUserDefaults::removeObjectForKey(std::string_view key) {
     values_.erase(std::string(key));
-    return save();
+    return reportIfFailed(save());
 }
 
 }  // namespace garvish

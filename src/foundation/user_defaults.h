@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -26,6 +27,18 @@ public:
     std::string stringForKey(std::string_view key, std::string fallback = {}) const;
     bool boolForKey(std::string_view key, bool fallback = false) const;
     long long integerForKey(std::string_view key, long long fallback = 0) const;
+
+    // Told about the first change that could not be written, once per process run: the user
+    // has to hear that what they change is not kept, but not at every change.
+    void setWriteFailureHandler(std::function<void(const Error&)> handler);
+
+protected:
+    // Answers `result`; a failure goes to the handler, the first one only.
+    Result<void> reportIfFailed(Result<void> result);
+
+private:
+    std::function<void(const Error&)> writeFailureHandler_;
+    bool writeFailureReported_ = false;
 };
 
 // Settings kept in memory only (tests, and a process that must not touch the user's file).

@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 
@@ -78,8 +78,10 @@ std::string Autostart::execLine(const fs::path& executable) {
 }
 
 std::optional<Autostart::Entry> Autostart::readEntry(const fs::path& file) {
-    std::ifstream in(file);
-    if (!in) return std::nullopt;
+    // Not a plain file (a FIFO would block, /dev/zero never ends): not an entry.
+    const Result<std::string> text = readWholeFile(file, kMaxEntryBytes);
+    if (!text) return std::nullopt;
+    std::istringstream in(*text);
     Entry entry;
     bool inMain = false, haveExec = false;
     std::string line;
@@ -133,17 +135,22 @@ bool Autostart::isLaunchAtStartup() const {
     return entry && entry->enabled && fs::path(entry->program) == executable_;
 }
 
-bool Autostart::setLaunchAtStartup(bool on) {
-    if (executable_.empty()) return false;
+Result<void> Autostart::setLaunchAtStartup(bool on) {
+    if (executable_.empty())
+        return posixError(ENOENT, "the path of the running program is not known");
     const fs::path file = entryPath();
     std::error_code ec;
     if (!on) {
-        if (isOurs(file)) fs::remove(file, ec);
-        return !ec;
+        // A link of ours goes; what it points at belongs to whoever keeps it.
+        if (isOurs(file) && !fs::remove(file, ec) && ec)
+            return posixError(ec.value(), "cannot remove " + file.string());
+        return success();
     }
-    if (isLaunchAtStartup()) return true;
+    if (isLaunchAtStartup()) return success();
     fs::create_directories(folder_, ec);
-    if (ec) return false;
+    if (ec) return posixError(ec.value(), "cannot create the folder " + folder_.string());
+    const Result<fs::path> target = resolveSymbolicLinks(file);
+    if (!target) return target.error();
     std::ostringstream text;
     text << "[Desktop Entry]\n"
          << "Type=Application\n"
@@ -153,7 +160,7 @@ bool Autostart::setLaunchAtStartup(bool on) {
          << "Icon=garvish\n"
          << "Terminal=false\n"
          << "X-GNOME-Autostart-enabled=true\n";
-    return writeFileAtomically(file, text.str()).ok();
+    return writeFileAtomically(*target, text.str());
 }
 
 }  // namespace garvish

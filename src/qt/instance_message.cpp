@@ -7,8 +7,10 @@ namespace garvish::instance_wire {
 
 namespace {
 constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_6_0;
-// Bounds the lists so that a payload of small counts cannot ask for huge allocations.
-constexpr int kMaxEntries = 1024;
+
+// What a string or byte array adds to a payload: its 32-bit length and its contents.
+qsizetype streamedSize(const QString& s) { return 4 + 2 * s.size(); }
+qsizetype streamedSize(const QByteArray& b) { return 4 + b.size(); }
 }  // namespace
 
 QByteArray encode(const InstanceMessage& message) {
@@ -25,6 +27,26 @@ QByteArray encode(const InstanceMessage& message) {
     out << kVersion << static_cast<quint32>(payload.size());
     bytes.append(payload);
     return bytes;
+}
+
+QList<QByteArray> encodeInParts(const InstanceMessage& message) {
+    QList<QByteArray> parts;
+    InstanceMessage part{message.arguments, {}};
+    qsizetype size = 8;  // the two list counts
+    for (const QString& a : message.arguments) size += streamedSize(a);
+    for (const QByteArray& file : message.files) {
+        const qsizetype more = streamedSize(file);
+        if (!part.files.isEmpty() &&
+            (part.files.size() == kMaxEntries || size + more > qsizetype(kMaxPayload))) {
+            parts << encode(part);
+            part = InstanceMessage{};
+            size = 8;
+        }
+        part.files << file;
+        size += more;
+    }
+    parts << encode(part);
+    return parts;
 }
 
 std::optional<quint32> payloadLength(const QByteArray& header, QString* why) {
@@ -51,12 +73,13 @@ std::optional<quint32> payloadLength(const QByteArray& header, QString* why) {
 }
 
 namespace {
-bool readList(QDataStream& in, QStringList* list) {
+template <class Entry>
+bool readList(QDataStream& in, QList<Entry>* list) {
     quint32 count = 0;
     in >> count;
-    if (in.status() != QDataStream::Ok || count > kMaxEntries) return false;
+    if (in.status() != QDataStream::Ok || count > quint32(kMaxEntries)) return false;
     for (quint32 i = 0; i < count; ++i) {
-        QString s;
+        Entry s;
         in >> s;
         if (in.status() != QDataStream::Ok) return false;
         list->append(s);

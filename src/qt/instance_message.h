@@ -7,23 +7,34 @@
 namespace garvish {
 
 // What a second start of the application hands to the running one: its options and the
-// files it was asked to open (absolute paths).
+// files it was asked to open (absolute paths, as bytes: a file name need not be text in any
+// encoding, and the open call must get the very bytes the command line had).
 struct InstanceMessage {
     QStringList arguments;
-    QStringList files;
+    QList<QByteArray> files;
     bool operator==(const InstanceMessage&) const = default;
 };
 
 // The wire form: the magic "GRVS", a big-endian 16-bit version, a big-endian 32-bit payload
-// length, then the payload (a QDataStream of the two lists).
+// length, then the payload (a QDataStream of the two lists: strings, then byte arrays).
 namespace instance_wire {
 inline constexpr char kMagic[4] = {'G', 'R', 'V', 'S'};
-inline constexpr quint16 kVersion = 1;
+inline constexpr quint16 kVersion = 2;
 inline constexpr int kHeaderSize = 10;
 // Far more than any command line; a longer message is refused unread.
 inline constexpr quint32 kMaxPayload = 64 * 1024;
+// The most entries one list of a message may hold.
+inline constexpr int kMaxEntries = 1024;
+
+// The receiver's one-byte answer: the message was taken, or refused (over the limits, or
+// not parsed); nothing at all for what is not a garvish message.
+inline constexpr char kTaken = '\x01';
+inline constexpr char kRefused = '\x02';
 
 QByteArray encode(const InstanceMessage& message);
+// The message as one or more wire messages, each within the limits the receiver takes:
+// the first carries the arguments, the files are spread over as many as they need.
+QList<QByteArray> encodeInParts(const InstanceMessage& message);
 
 // What the header announces: the payload length, or nothing (with `why`) for a header
 // that is not ours or announces too much.

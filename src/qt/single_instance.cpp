@@ -1,11 +1,17 @@
 #include "qt/single_instance.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QStandardPaths>
-#include <QTimer>
+#include <QThread>
+#include <cerrno>
+#include <cstring>
 
 #include "foundation/log.h"
 
@@ -13,10 +19,12 @@ namespace garvish {
 
 namespace {
 constexpr int kConnectTimeoutMs = 1000;
-constexpr int kAnswerTimeoutMs = 3000;
+// Between two tries to reach a running instance that is still starting.
+constexpr int kRetryMs = 100;
 // A sender that stops half-way is dropped after this long.
 constexpr int kReadTimeoutMs = 2000;
-const char kAck = '\x01';
+constexpr int kListenCheckMs = 1000;
+const QString kCannotTell = QStringLiteral("cannot make sure that no other garvish runs");
 
 void logIgnored(const QString& why) {
     logWarning(
@@ -27,15 +35,35 @@ void drop(QLocalSocket* socket) {
     socket->abort();
     socket->deleteLater();
 }
+
+void answer(QLocalSocket* socket, char reply) {
+    socket->putChar(reply);
+    socket->flush();
+    socket->disconnectFromServer();
+}
+
+// The process that holds the lock, as it wrote itself into the lock file.
+QString lockHolder(int fd) {
+    char buf[32] = {};
+    const ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
+    const long pid = n > 0 ? std::strtol(buf, nullptr, 10) : 0;
+    return pid > 0 ? QStringLiteral("garvish (process %1)").arg(pid) : QStringLiteral("garvish");
+}
 }  // namespace
 
 SingleInstance::SingleInstance(QString folder, QObject* parent)
     : QObject(parent), folder_(std::move(folder)) {
     server_.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
+    listenCheck_.setInterval(kListenCheckMs);
+    connect(&listenCheck_, &QTimer::timeout, this, &SingleInstance::listenAgainIfClosed);
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance() {
+    // The connections go with the server; they no longer count.
+    for (QLocalSocket* socket : server_.findChildren<QLocalSocket*>()) socket->disconnect(this);
+    if (lockFd_ >= 0) ::close(lockFd_);
+}
 
 QString SingleInstance::defaultFolder() {
     // Qt answers $XDG_RUNTIME_DIR when it is ours and mode 0700, else a private fallback.
@@ -43,78 +71,192 @@ QString SingleInstance::defaultFolder() {
 }
 
 QString SingleInstance::socketPath() const { return QDir(folder_).filePath("garvish.socket"); }
+QString SingleInstance::lockPath() const { return QDir(folder_).filePath("garvish.lock"); }
+
+bool SingleInstance::takeLock() {
+    if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) return false;
+    // Who holds it, for the message of a later start that cannot reach us.
+    const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
+    if (::ftruncate(lockFd_, 0) == 0) (void)!::pwrite(lockFd_, pid.constData(), pid.size(), 0);
+    return true;
+}
+
+bool SingleInstance::listen() {
+    // We hold the lock: whatever socket file is there was left by a dead process.
+    QLocalServer::removeServer(socketPath());
+    return server_.listen(socketPath());
+}
 
 SingleInstance::Role SingleInstance::start(const InstanceMessage& message) {
     if (folder_.isEmpty() || !QDir().mkpath(folder_)) {
-        error_ = QStringLiteral("no runtime folder for the instance socket");
+        error_ = QStringLiteral("%1: no runtime folder for the instance socket").arg(kCannotTell);
         return Role::Failed;
     }
-    QLockFile lock(QDir(folder_).filePath("garvish.socket.lock"));
-    // A lock whose holder died is taken over by QLockFile itself.
-    if (!lock.tryLock(5000)) {
-        error_ = QStringLiteral("could not lock %1").arg(socketPath());
+    // Held open (and locked, by the primary) for the life of the process; not inherited.
+    lockFd_ = ::open(QFile::encodeName(lockPath()).constData(),
+                     O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
+    if (lockFd_ < 0) {
+        error_ = QStringLiteral("%1: cannot open %2: %3")
+                     .arg(kCannotTell, lockPath(), QString::fromLocal8Bit(std::strerror(errno)));
         return Role::Failed;
     }
-    if (handOver(message)) return Role::HandedOver;
-    // Nobody answers: whatever socket file is there is stale.
-    QLocalServer::removeServer(socketPath());
-    if (!server_.listen(socketPath())) {
-        error_ = server_.errorString();
-        return Role::Failed;
+    const QList<QByteArray> parts = instance_wire::encodeInParts(message);
+    qsizetype sent = 0;
+    const QDeadlineTimer deadline(kHandOverTimeoutMs);
+    for (;;) {
+        if (takeLock()) {
+            if (sent > 0) {
+                // The running one took part of the message and ended before the rest.
+                error_ = QStringLiteral("the running garvish ended during the hand-over");
+                return Role::Failed;
+            }
+            if (!listen()) {
+                error_ = QStringLiteral("%1: %2").arg(kCannotTell, server_.errorString());
+                return Role::Failed;
+            }
+            listenCheck_.start();
+            return Role::Primary;
+        }
+        if (errno != EWOULDBLOCK) {
+            error_ = QStringLiteral("%1: cannot lock %2: %3")
+                         .arg(kCannotTell, lockPath(), QString::fromLocal8Bit(std::strerror(errno)));
+            return Role::Failed;
+        }
+        // A running instance holds the lock: it takes the message, or nobody does.
+        while (sent < parts.size()) {
+            const Answer a = handOver(parts[sent], int(deadline.remainingTime()));
+            if (a == Answer::Refused) {
+                error_ = QStringLiteral("the running %1 refused the message").arg(lockHolder(lockFd_));
+                return Role::Failed;
+            }
+            if (a == Answer::None) break;
+            ++sent;
+        }
+        if (sent == parts.size()) return Role::HandedOver;
+        if (deadline.hasExpired()) {
+            error_ = QStringLiteral("a %1 is running but did not answer within %2 s (it may be "
+                                    "busy or stopped); nothing was handed over")
+                         .arg(lockHolder(lockFd_))
+                         .arg(kHandOverTimeoutMs / 1000);
+            if (sent > 0)
+                error_ = QStringLiteral("a %1 took %2 of %3 parts of the message and then did "
+                                        "not answer within %4 s")
+                             .arg(lockHolder(lockFd_))
+                             .arg(sent)
+                             .arg(parts.size())
+                             .arg(kHandOverTimeoutMs / 1000);
+            return Role::Failed;
+        }
+        QThread::msleep(kRetryMs);
     }
-    return Role::Primary;
 }
 
-bool SingleInstance::handOver(const InstanceMessage& message) {
-    if (!QFileInfo::exists(socketPath())) return false;
+SingleInstance::Answer SingleInstance::handOver(const QByteArray& bytes, int timeoutMs) {
+    if (timeoutMs <= 0) return Answer::None;
+    const QDeadlineTimer deadline(timeoutMs);
     QLocalSocket socket;
     socket.connectToServer(socketPath());
-    if (!socket.waitForConnected(kConnectTimeoutMs)) return false;
-    socket.write(instance_wire::encode(message));
-    if (!socket.waitForBytesWritten(kAnswerTimeoutMs)) return false;
+    if (!socket.waitForConnected(qMin(kConnectTimeoutMs, timeoutMs))) return Answer::None;
+    socket.write(bytes);
+    while (socket.bytesToWrite() > 0)
+        if (!socket.waitForBytesWritten(int(deadline.remainingTime()))) return Answer::None;
     // The running instance answers once it has taken the message.
     while (socket.bytesAvailable() < 1)
-        if (!socket.waitForReadyRead(kAnswerTimeoutMs)) return false;
-    char ack = 0;
-    return socket.getChar(&ack) && ack == kAck;
+        if (!socket.waitForReadyRead(int(deadline.remainingTime()))) return Answer::None;
+    char reply = 0;
+    if (!socket.getChar(&reply)) return Answer::None;
+    if (reply == instance_wire::kTaken) return Answer::Taken;
+    if (reply == instance_wire::kRefused) return Answer::Refused;
+    return Answer::None;
+}
+
+void SingleInstance::startDelivering() {
+    if (delivering_) return;
+    delivering_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const QList<InstanceMessage> held = std::exchange(held_, {});
+            for (const InstanceMessage& m : held) emit messageReceived(m);
+        },
+        Qt::QueuedConnection);
+}
+
+void SingleInstance::take(const InstanceMessage& message) {
+    if (delivering_ && held_.isEmpty())
+        emit messageReceived(message);
+    else
+        held_ << message;
+}
+
+void SingleInstance::listenAgainIfClosed() {
+    if (server_.isListening()) return;
+    if (listen())
+        logWarning("The instance socket stopped accepting connections; it listens again.");
 }
 
 void SingleInstance::acceptConnections() {
     while (QLocalSocket* socket = server_.nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        auto* timeout = new QTimer(socket);
-        timeout->setSingleShot(true);
-        connect(timeout, &QTimer::timeout, socket, [socket] {
-            logIgnored(QStringLiteral("incomplete after %1 ms").arg(kReadTimeoutMs));
-            drop(socket);
-        });
-        timeout->start(kReadTimeoutMs);
-        connect(socket, &QLocalSocket::readyRead, socket, [this, socket, timeout] {
-            if (socket->bytesAvailable() < instance_wire::kHeaderSize) return;
-            QString why;
-            const auto length =
-                instance_wire::payloadLength(socket->peek(instance_wire::kHeaderSize), &why);
-            if (!length) {
-                timeout->stop();
-                logIgnored(why);
-                drop(socket);
-                return;
-            }
-            if (socket->bytesAvailable() < instance_wire::kHeaderSize + qint64(*length)) return;
-            timeout->stop();
-            socket->skip(instance_wire::kHeaderSize);
-            const auto message = instance_wire::decodePayload(socket->read(*length), &why);
-            if (!message) {
-                logIgnored(why);
-                drop(socket);
-                return;
-            }
-            socket->putChar(kAck);
-            socket->flush();
-            socket->disconnectFromServer();
-            emit messageReceived(*message);
-        });
+        // A sender writes its message as soon as it is connected: at the limit the oldest
+        // connection, the one most likely idle, makes room for the new one.
+        if (served_.size() >= kMaxConnections) {
+            // Said once per crowd, not once per connection.
+            if (!crowded_)
+                logIgnored(QStringLiteral("more than %1 connections at once: the oldest are "
+                                          "closed")
+                               .arg(kMaxConnections));
+            crowded_ = true;
+            drop(served_.takeFirst());
+        } else if (served_.isEmpty()) {
+            crowded_ = false;
+        }
+        served_ << socket;
+        // Out of the count as soon as it is on its way out.
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { served_.removeOne(socket); });
+        connect(socket, &QObject::destroyed, this, [this, socket] { served_.removeOne(socket); });
+        serve(socket);
     }
+}
+
+void SingleInstance::serve(QLocalSocket* socket) {
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    auto* timeout = new QTimer(socket);
+    timeout->setSingleShot(true);
+    connect(timeout, &QTimer::timeout, socket, [this, socket] {
+        logIgnored(QStringLiteral("incomplete after %1 ms").arg(kReadTimeoutMs));
+        served_.removeOne(socket);
+        drop(socket);
+    });
+    timeout->start(kReadTimeoutMs);
+    connect(socket, &QLocalSocket::readyRead, socket, [this, socket, timeout] {
+        if (socket->bytesAvailable() < instance_wire::kHeaderSize) return;
+        const QByteArray header = socket->peek(instance_wire::kHeaderSize);
+        QString why;
+        const auto length = instance_wire::payloadLength(header, &why);
+        if (!length) {
+            timeout->stop();
+            logIgnored(why);
+            // A message of ours that we cannot take is answered, so that its sender can say
+            // so; anything else is dropped unanswered.
+            if (header.startsWith(QByteArray(instance_wire::kMagic, 4)))
+                answer(socket, instance_wire::kRefused);
+            else
+                drop(socket);
+            served_.removeOne(socket);
+            return;
+        }
+        if (socket->bytesAvailable() < instance_wire::kHeaderSize + qint64(*length)) return;
+        timeout->stop();
+        socket->skip(instance_wire::kHeaderSize);
+        const auto message = instance_wire::decodePayload(socket->read(*length), &why);
+        if (!message) {
+            logIgnored(why);
+            answer(socket, instance_wire::kRefused);
+            return;
+        }
+        answer(socket, instance_wire::kTaken);
+        take(*message);
+    });
 }
 
 }  // namespace garvish

@@ -1,22 +1,31 @@
 #pragma once
 
+#include <QList>
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include "qt/instance_message.h"
 
 namespace garvish {
 
-// One application per user session. The first start listens on a local socket in the
-// user's runtime folder (reachable by this user only); a later start finds it, hands over
-// its command line and is told to exit. A lock file makes "connect, else listen" one step,
-// so two starts at once leave exactly one listener; a socket left by a dead process is
-// replaced.
+// One application per user session. The first start locks a file in the user's runtime
+// folder (reachable by this user only) and keeps the lock for as long as it lives, and
+// listens on a local socket beside it; a later start finds the lock taken, hands its
+// command line over the socket and is told to exit. A later start never becomes a second
+// primary while the first one lives: when the running one does not take the message (it is
+// stopped, or too busy to answer), the later start fails and says so. The lock dies with
+// its process, so a socket left by a dead one is replaced.
 class SingleInstance final : public QObject {
     Q_OBJECT
 public:
     enum class Role { Primary, HandedOver, Failed };
+
+    // How long a later start tries to reach the running one.
+    static constexpr int kHandOverTimeoutMs = 5000;
+    // Connections served at once, so that idle peers cannot use up the process's files.
+    static constexpr int kMaxConnections = 32;
 
     // `folder` holds the socket and its lock: the runtime folder by default
     // ($XDG_RUNTIME_DIR, or Qt's private fallback).
@@ -25,23 +34,42 @@ public:
 
     static QString defaultFolder();
     QString socketPath() const;
+    QString lockPath() const;
 
     // Becomes the primary instance, or hands `message` to the running one. On Failed,
     // errorString() says why.
     Role start(const InstanceMessage& message);
     QString errorString() const { return error_; }
 
+    // Messages that arrive before this are taken and held; from now on they are delivered
+    // (the held ones first, in order, from the event loop).
+    void startDelivering();
+
 signals:
     // A later start's message, on the primary instance.
     void messageReceived(const garvish::InstanceMessage& message);
 
 private:
-    bool handOver(const InstanceMessage& message);
+    enum class Answer { Taken, Refused, None };
+    Answer handOver(const QByteArray& bytes, int timeoutMs);
+    bool takeLock();
+    bool listen();
     void acceptConnections();
+    void serve(class QLocalSocket* socket);
+    void take(const InstanceMessage& message);
+    void listenAgainIfClosed();
 
     QString folder_;
     QString error_;
     QLocalServer server_;
+    int lockFd_ = -1;
+    // The connections being read, oldest first.
+    QList<class QLocalSocket*> served_;
+    bool crowded_ = false;
+    bool delivering_ = false;
+    QList<InstanceMessage> held_;
+    // Qt closes a server for good when accepting fails (out of files): it is opened again.
+    QTimer listenCheck_;
 };
 
 }  // namespace garvish

@@ -31,6 +31,15 @@ bool GXMappingImport::applicationOpenFile(const std::filesystem::path& path) {
     return read.ok();
 }
 
+void GXMappingImport::applicationOpenFiles(const std::vector<std::filesystem::path>& paths) {
+    list_.beginChanges();
+    batch_ = true;
+    for (const std::filesystem::path& path : paths) applicationOpenFile(path);
+    batch_ = false;
+    list_.endChanges();
+    if (auto mapping = std::exchange(activateAfterBatch_, nullptr)) list_.activateMapping(mapping);
+}
+
 void GXMappingImport::importFromDialog(const std::filesystem::path& path) {
     decide(Road::ImportDialog, readMappingFile(path),
            static_cast<std::int64_t>(list_.mappings().size()));
@@ -79,7 +88,11 @@ void GXMappingImport::add(Road road, const std::shared_ptr<GXMapping>& mapping,
             static_cast<std::int64_t>(list_.mappings().size()) - 1, false);
     }
     rows_.endUpdates();
-    if (road == Road::FileManager) list_.activateMapping(mapping);
+    if (road != Road::FileManager) return;
+    if (batch_)
+        activateAfterBatch_ = mapping;
+    else
+        list_.activateMapping(mapping);
 }
 
 void GXMappingImport::promptForMappingAtIndex(const std::shared_ptr<GXMapping>& mapping,

@@ -55,6 +55,9 @@ public:
     // A file opened from the file manager: the window comes to the front, the mapping is
     // appended and made current. True exactly when the file held a readable mapping.
     bool applicationOpenFile(const std::filesystem::path& path);
+    // Many files opened at once, each as by applicationOpenFile, as one change of the list
+    // (one save, one announcement); the last mapping added is activated once, at the end.
+    void applicationOpenFiles(const std::vector<std::filesystem::path>& paths);
     // A file picked in the import dialog: appended, not made current.
     void importFromDialog(const std::filesystem::path& path);
     // A file dropped on the list at `index`: inserted there. The reading error when the file
@@ -77,6 +80,9 @@ private:
     GXMappingList& list_;
     GXMappingListRows& rows_;
     GXImportWindow& window_;
+    // While files are opened in a batch: the mapping to activate at its end.
+    bool batch_ = false;
+    std::shared_ptr<GXMapping> activateAfterBatch_;
 };
 
 }  // namespace garvish

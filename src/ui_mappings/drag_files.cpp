@@ -9,21 +9,14 @@
 #include <system_error>
 
 #include "foundation/localized_strings.h"
+#include "foundation/private_folder.h"
 #include "ui_logic/file_names.h"
 
 namespace garvish {
 
 Result<std::filesystem::path> privateDragFolder(const std::filesystem::path& runtimeFolder) {
-    const std::filesystem::path folder = runtimeFolder / "garvish-drag";
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return posixError(errno, "cannot create " + folder.string());
-    struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0)
-        return posixError(errno, "cannot use " + folder.string());
     // Someone else's folder, or one others may enter, could hand our files to them.
-    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0)
-        return posixError(EPERM, folder.string() + " is not a private folder of this user");
-    return folder;
+    return privateFolder(runtimeFolder / "garvish-drag");
 }
 
 Result<std::filesystem::path> defaultDragFolder() {
@@ -32,14 +25,9 @@ Result<std::filesystem::path> defaultDragFolder() {
     std::error_code ec;
     const auto temp = std::filesystem::temp_directory_path(ec);
     if (ec) return posixError(ec.value(), "no folder for dragged files");
-    const std::filesystem::path userFolder = temp / ("garvish-" + std::to_string(::geteuid()));
-    if (::mkdir(userFolder.c_str(), 0700) != 0 && errno != EEXIST)
-        return posixError(errno, "cannot create " + userFolder.string());
-    struct stat info {};
-    if (::lstat(userFolder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-        info.st_uid != ::geteuid() || (info.st_mode & 077) != 0)
-        return posixError(EPERM, userFolder.string() + " is not a private folder of this user");
-    return privateDragFolder(userFolder);
+    const auto userFolder = privateFolder(temp / ("garvish-" + std::to_string(::geteuid())));
+    if (!userFolder) return userFolder.error();
+    return privateDragFolder(*userFolder);
 }
 
 Result<std::filesystem::path> writeMappingForDrag(const GXMapping& mapping,

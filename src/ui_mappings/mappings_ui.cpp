@@ -1,6 +1,6 @@
 #include "ui_mappings/mappings_ui.h"
 
-#include <QFileInfo>
+#include <filesystem>
 
 namespace garvish {
 
@@ -38,9 +38,10 @@ GXMappingMenuController* MappingsUi::addMappingMenu(QMenu* menu, int firstMappin
     return menus_.back().get();
 }
 
-void MappingsUi::openFiles(const QStringList& files) {
-    for (const QString& file : files)
-        import_->applicationOpenFile(QFileInfo(file).absoluteFilePath().toStdString());
+void MappingsUi::openFiles(const QList<QByteArray>& files) {
+    std::vector<std::filesystem::path> paths;
+    for (const QByteArray& file : files) paths.push_back(std::filesystem::absolute(file.toStdString()));
+    import_->applicationOpenFiles(paths);
 }
 
 void MappingsUi::mappingWasChosen(const std::shared_ptr<GXMapping>& mapping) {

@@ -58,7 +58,8 @@ public:
 
     // Mapping files opened from the file manager or handed over by a later start: each is
     // imported in turn, and the last one read is the mapping in effect.
-    void openFiles(const QStringList& files);
+    // The names are the bytes of the paths, as the command line had them.
+    void openFiles(const QList<QByteArray>& files);
 
     void mappingWasChosen(const std::shared_ptr<GXMapping>& mapping) override;
     void mappingListShouldOpen() override;

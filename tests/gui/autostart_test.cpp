@@ -1,5 +1,8 @@
 #include "qt/autostart.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QtTest>
 #include <filesystem>
 #include <fstream>
@@ -110,6 +113,74 @@ private slots:
         QVERIFY(!a.isLaunchAtStartup());
         QVERIFY(a.setLaunchAtStartup(true));
         QVERIFY(a.isLaunchAtStartup());
+        QCOMPARE(folderContents(folder()).size(), size_t(1));
+    }
+
+    // What sits at garvish.desktop is not an entry unless it is a regular file of a sane size:
+    // nothing blocks, nothing grows without bound, and ours goes under a name of its own.
+    void whatIsNoEntryFileIsNotRead_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("link to /dev/zero") << "zero";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("over the size limit") << "large";
+    }
+    void whatIsNoEntryFileIsNotRead() {
+        QFETCH(QString, kind);
+        fs::create_directories(folder());
+        const fs::path plain = folder() / "garvish.desktop";
+        if (kind == "fifo") QCOMPARE(::mkfifo(plain.c_str(), 0600), 0);
+        if (kind == "zero") fs::create_symlink("/dev/zero", plain);
+        if (kind == "folder") fs::create_directory(plain);
+        if (kind == "large")
+            writeFile(plain, "[Desktop Entry]\nExec=" + exe().string() + "\n" +
+                                 std::string(Autostart::kMaxEntryBytes, '#'));
+        QElapsedTimer t;
+        t.start();
+        Autostart a(folder(), exe());
+        QVERIFY(!a.isLaunchAtStartup());
+        QVERIFY(a.setLaunchAtStartup(true));
+        QVERIFY(a.isLaunchAtStartup());
+        QVERIFY(a.entryPath() != plain);
+        QVERIFY(t.elapsed() < 2000);
+        // Left as it was.
+        std::error_code ec;
+        QCOMPARE(fs::symlink_status(plain, ec).type(),
+                 kind == "fifo"     ? fs::file_type::fifo
+                 : kind == "zero"   ? fs::file_type::symlink
+                 : kind == "folder" ? fs::file_type::directory
+                                    : fs::file_type::regular);
+    }
+
+    // An entry of ours kept in a dotfiles folder and linked into place stays a link: switching
+    // it on writes where the link points.
+    void anEntryBehindALinkIsWrittenThroughIt_data() {
+        QTest::addColumn<QString>("link");
+        QTest::newRow("absolute") << "absolute";
+        QTest::newRow("relative") << "relative";
+        QTest::newRow("two links") << "chain";
+    }
+    void anEntryBehindALinkIsWrittenThroughIt() {
+        QFETCH(QString, link);
+        const fs::path dotfiles = fs::path(dir_.path().toStdString()) / "dotfiles";
+        fs::remove_all(dotfiles);
+        const fs::path kept = dotfiles / "garvish.desktop";
+        writeFile(kept, "[Desktop Entry]\nExec=/usr/bin/garvish\nHidden=true\n");
+        fs::create_directories(folder());
+        const fs::path plain = folder() / "garvish.desktop";
+        if (link == "absolute") fs::create_symlink(kept, plain);
+        if (link == "relative") fs::create_symlink("../dotfiles/garvish.desktop", plain);
+        if (link == "chain") {
+            fs::create_symlink(kept, dotfiles / "middle.desktop");
+            fs::create_symlink(dotfiles / "middle.desktop", plain);
+        }
+        Autostart a(folder(), "/usr/bin/garvish");
+        QVERIFY(!a.isLaunchAtStartup());
+        QVERIFY(a.setLaunchAtStartup(true));
+        QVERIFY(a.isLaunchAtStartup());
+        QVERIFY(fs::is_symlink(plain));
+        const auto text = folderContents(dotfiles)["garvish.desktop"];
+        QVERIFY2(text.find("X-GNOME-Autostart-enabled=true") != std::string::npos, text.c_str());
         QCOMPARE(folderContents(folder()).size(), size_t(1));
     }
 

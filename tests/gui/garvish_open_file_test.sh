@@ -50,13 +50,18 @@ stop() {
     [ $status -eq 0 ] || fail "status $status after SIGTERM"
 }
 
-# Handed over to the running garvish.
+# Handed over to the running garvish; a name that is not UTF-8 (Latin-1 "café") too.
 start
 mkdir "$tmp/files"
 mapping Racing 49 "$tmp/files/Racing.garvish"
 (cd "$tmp/files" && QT_QPA_PLATFORM=xcb "$bin" Racing.garvish >"$tmp/out2" 2>"$tmp/err2")
 [ $? -eq 0 ] || fail "the second start exited with $?"
 wait_for 100 saved Racing || fail "the running garvish did not import the file"
+latin1=$(printf 'caf\351.garvish')
+mapping Cafe 52 "$tmp/files/$latin1"
+(cd "$tmp/files" && QT_QPA_PLATFORM=xcb "$bin" "$latin1" >"$tmp/out2" 2>"$tmp/err2")
+[ $? -eq 0 ] || fail "the second start with a Latin-1 name exited with $?"
+wait_for 100 saved Cafe || fail "the running garvish did not import the file named in Latin-1"
 kill -0 $pid 2>/dev/null || fail "the first garvish ended"
 stop
 
@@ -64,12 +69,16 @@ stop
 mapping Flying 50 "$tmp/files/Flying.garvish"
 printf '{"name": ' >"$tmp/files/Broken.garvish"
 mapping Desk 51 "$tmp/files/Desk.garvish"
-start "$tmp/files/Flying.garvish" "$tmp/files/Broken.garvish" "$tmp/files/Desk.garvish"
+summer=$(printf '\351t\351.garvish')
+mapping Summer 53 "$tmp/files/$summer"
+start "$tmp/files/Flying.garvish" "$tmp/files/Broken.garvish" "$tmp/files/$summer" \
+      "$tmp/files/Desk.garvish"
 wait_for 100 saved Desk || fail "the files named at start were not imported"
 saved Flying || fail "Flying was not imported"
+saved Summer || fail "the file named in Latin-1 was not imported at start"
 grep -q Broken "$XDG_CONFIG_HOME/garvish/defaults.json" && fail "the broken file left a trace"
 order=$(grep -o '"name":"[A-Za-z()]*"' "$XDG_CONFIG_HOME/garvish/defaults.json" | tr '\n' ' ')
-[ "$order" = '"name":"(default)" "name":"Racing" "name":"Flying" "name":"Desk" ' ] ||
+[ "$order" = '"name":"(default)" "name":"Racing" "name":"Cafe" "name":"Flying" "name":"Summer" "name":"Desk" ' ] ||
     fail "list is $order"
 stop
 echo ok

@@ -33,10 +33,10 @@ struct UiRig {
         services.presentError = [this](const Error& e) { errors.push_back(e); };
         ui = MappingsUi::create(std::move(services));
     }
-    QString file(const std::string& name, const std::string& mapping) {
+    QByteArray file(const std::string& name, const std::string& mapping) {
         const auto path = dir.path() / name;
         if (!GXMapping(mapping).writeToURL(path)) std::abort();
-        return QString::fromStdString(path.string());
+        return QByteArray::fromStdString(path.string());
     }
     QStringList mappingTitles(QMenu& menu) {
         QStringList titles;
@@ -51,9 +51,34 @@ struct UiRig {
 class MappingsUiTest : public QObject {
     Q_OBJECT
 private slots:
+    // A name in Latin-1 ("café") is no UTF-8: its bytes reach the open call as they are.
+    void aFileNameThatIsNotTextIsOpened() {
+        UiRig rig;
+        rig.ui->openFiles({rig.file("caf\xe9.garvish", "Cafe")});
+        QCOMPARE(rig.list.mappings().size(), std::size_t(2));
+        QCOMPARE(rig.list.mappings()[1]->name(), std::string("Cafe"));
+    }
+
+    // A thousand files handed over at once: one save of the list, one announcement, and the
+    // last one read is in effect.
+    void aThousandFilesAreOneChangeOfTheList() {
+        UiRig rig;
+        QList<QByteArray> files;
+        for (int i = 0; i < 1000; ++i)
+            files << rig.file("m" + std::to_string(i) + ".garvish", "M" + std::to_string(i));
+        NotificationRecorder seen(rig.center, kMappingListChangedNotification);
+        const int writes = rig.defaults->writeCount();
+        rig.ui->openFiles(files);
+        QCOMPARE(rig.list.mappings().size(), std::size_t(1001));
+        // The list once, and the position of the mapping in effect once: not once per file.
+        QCOMPARE(rig.defaults->writeCount() - writes, 2);
+        QCOMPARE(seen.notifications().size(), std::size_t(1));
+        QCOMPARE(rig.list.currentMapping()->name(), std::string("M999"));
+    }
+
     void openedFilesComeInOneAfterAnotherAndTheLastIsInEffect() {
         UiRig rig;
-        const QString bad = QString::fromStdString((rig.dir.path() / "bad.garvish").string());
+        const QByteArray bad = QByteArray::fromStdString((rig.dir.path() / "bad.garvish").string());
         rig.ui->openFiles({rig.file("a.garvish", "Alpha"), bad, rig.file("b.garvish", "Beta")});
         QCOMPARE(rig.list.mappings().size(), std::size_t(3));
         QCOMPARE(rig.list.mappings()[1]->name(), std::string("Alpha"));

@@ -3,6 +3,7 @@
 // a later start hands over its arguments and exits 0. Usage: probe FOLDER ARGS...
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <cstdio>
 
 #include "foundation/log.h"
@@ -11,13 +12,13 @@
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     garvish::setLogSink(std::make_shared<garvish::StderrLogSink>());
-    QStringList args = app.arguments().mid(2);
     garvish::InstanceMessage message;
-    for (const QString& a : args) {
-        if (a.startsWith('-'))
-            message.arguments << a;
+    // File names as bytes, as garvish takes them.
+    for (int i = 2; i < argc; ++i) {
+        if (argv[i][0] == '-')
+            message.arguments << QString::fromLocal8Bit(argv[i]);
         else
-            message.files << QDir::current().absoluteFilePath(a);
+            message.files << QFile::encodeName(QDir::currentPath()) + '/' + argv[i];
     }
     garvish::SingleInstance instance(app.arguments().value(1));
     switch (instance.start(message)) {
@@ -35,8 +36,9 @@ int main(int argc, char** argv) {
     QObject::connect(&instance, &garvish::SingleInstance::messageReceived,
                      [&](const garvish::InstanceMessage& m) {
                          std::printf("received %s | %s\n", qPrintable(m.arguments.join(' ')),
-                                     qPrintable(m.files.join(' ')));
+                                     m.files.join(' ').constData());
                          if (m.arguments.contains("--quit")) app.quit();
                      });
+    instance.startDelivering();
     return app.exec();
 }

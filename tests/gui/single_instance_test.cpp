@@ -1,5 +1,6 @@
 #include "qt/single_instance.h"
 
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -48,6 +49,70 @@ private:
         p.start(kProbe, {folder()});
         QVERIFY(waitForLine(p, "primary"));
     }
+    // A primary that may have at most `files` open files.
+    void startPrimaryWithFileLimit(QProcess& p, int files) {
+        // What it logs about the crowd is not read: it must not fill the pipe.
+        p.setStandardErrorFile(QProcess::nullDevice());
+        p.start("sh", {"-c", QStringLiteral("ulimit -n %1 && exec \"$0\" \"$1\"").arg(files),
+                       kProbe, folder()});
+        QVERIFY(waitForLine(p, "primary"));
+    }
+    // Files named in the primary's "received" lines until `count` have come.
+    static int waitForFiles(QProcess& primary, int count) {
+        int files = 0;
+        QElapsedTimer t;
+        t.start();
+        while (files < count && t.elapsed() < 10000) {
+            while (primary.canReadLine()) {
+                const QString line = QString::fromUtf8(primary.readLine()).trimmed();
+                if (line.startsWith("received"))
+                    files += line.section(" | ", 1).split(' ', Qt::SkipEmptyParts).size();
+            }
+            primary.waitForReadyRead(50);
+        }
+        return files;
+    }
+    // Connects `s` to the primary and writes `bytes` on it.
+    void send(QLocalSocket& s, const QByteArray& bytes) {
+        s.connectToServer(socketPath());
+        QVERIFY(s.waitForConnected(2000));
+        s.write(bytes);
+        QVERIFY(s.waitForBytesWritten(2000));
+    }
+    // `count` connections that send nothing.
+    std::vector<std::unique_ptr<QLocalSocket>> openIdleConnections(int count) {
+        std::vector<std::unique_ptr<QLocalSocket>> idle;
+        for (int i = 0; i < count; ++i) {
+            idle.push_back(std::make_unique<QLocalSocket>());
+            idle.back()->connectToServer(socketPath());
+            idle.back()->waitForConnected(100);
+        }
+        return idle;
+    }
+    // A later start hands "--autostart" over to `primary`.
+    void handsOver(QProcess& primary) {
+        const Outcome second = secondStart({"--autostart"});
+        QCOMPARE(second.status, 0);
+        QCOMPARE(second.out, QByteArray("handed over"));
+        QVERIFY(waitForLine(primary, "received --autostart |"));
+    }
+    // A start that hands over `args`: its exit status and what it printed.
+    struct Outcome {
+        int status;
+        QByteArray out, err;
+    };
+    Outcome secondStart(const QStringList& args, int ms = 15000) {
+        QProcess p;
+        p.setWorkingDirectory(folder());
+        p.start(kProbe, QStringList{folder()} + args);
+        if (!p.waitForFinished(ms)) {
+            p.kill();
+            p.waitForFinished();
+            return {-1, p.readAllStandardOutput(), p.readAllStandardError()};
+        }
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                p.readAllStandardOutput().trimmed(), p.readAllStandardError()};
+    }
     void quit(QProcess& primary) {
         QProcess q;
         q.start(kProbe, {folder(), "--quit"});
@@ -58,7 +123,7 @@ private:
 
 private slots:
     void messagesRoundTrip() {
-        InstanceMessage m{{"--autostart"}, {"/tmp/a b.garvish", QString::fromUtf8("/tmp/é")}};
+        InstanceMessage m{{"--autostart"}, {"/tmp/a b.garvish", "/tmp/caf\xe9.garvish"}};
         const QByteArray bytes = instance_wire::encode(m);
         QString why;
         const auto length = instance_wire::payloadLength(bytes.left(10), &why);
@@ -71,13 +136,13 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         const QByteArray good = instance_wire::encode({{"-x"}, {"/f"}});
         QTest::newRow("other magic") << header("XXXX", 1, 4) + good.mid(10);
-        QTest::newRow("version 2") << header("GRVS", 2, good.size() - 10) + good.mid(10);
-        QTest::newRow("oversized") << header("GRVS", 1, 64 * 1024 + 1);
-        QTest::newRow("truncated payload") << header("GRVS", 1, 3) + QByteArray("\0\0\0", 3);
+        QTest::newRow("version 1") << header("GRVS", 1, good.size() - 10) + good.mid(10);
+        QTest::newRow("oversized") << header("GRVS", 2, 64 * 1024 + 1);
+        QTest::newRow("truncated payload") << header("GRVS", 2, 3) + QByteArray("\0\0\0", 3);
         QTest::newRow("trailing bytes")
-            << header("GRVS", 1, good.size() - 10 + 1) + good.mid(10) + QByteArray(1, '\0');
+            << header("GRVS", 2, good.size() - 10 + 1) + good.mid(10) + QByteArray(1, '\0');
         QTest::newRow("huge count")
-            << header("GRVS", 1, 8) + QByteArray("\x7f\xff\xff\xff\0\0\0\0", 8);
+            << header("GRVS", 2, 8) + QByteArray("\x7f\xff\xff\xff\0\0\0\0", 8);
     }
     void malformedHeadersAndPayloadsAreRefused() {
         QFETCH(QByteArray, bytes);
@@ -127,8 +192,8 @@ private slots:
     void garbageOnTheSocketChangesNothing_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("text") << QByteArray("hello, are you there?\n");
-        QTest::newRow("oversized") << header("GRVS", 1, 0x7fffffff) + QByteArray(100, 'x');
-        QTest::newRow("bad payload") << header("GRVS", 1, 4) + QByteArray("\xff\xff\xff\xff", 4);
+        QTest::newRow("oversized") << header("GRVS", 2, 0x7fffffff) + QByteArray(100, 'x');
+        QTest::newRow("bad payload") << header("GRVS", 2, 4) + QByteArray("\xff\xff\xff\xff", 4);
         QTest::newRow("half a header") << QByteArray("GRV");
     }
     void garbageOnTheSocketChangesNothing() {
@@ -136,10 +201,7 @@ private slots:
         QProcess primary;
         startPrimary(primary);
         QLocalSocket s;
-        s.connectToServer(socketPath());
-        QVERIFY(s.waitForConnected(2000));
-        s.write(bytes);
-        QVERIFY(s.waitForBytesWritten(2000));
+        send(s, bytes);
         // The primary drops the sender (at once, or after its read timeout) and says so.
         QVERIFY(s.state() == QLocalSocket::UnconnectedState || s.waitForDisconnected(5000));
         QByteArray err;
@@ -167,6 +229,122 @@ private slots:
         QVERIFY(QFile::exists(socketPath()));
         QProcess primary;
         startPrimary(primary);
+        quit(primary);
+    }
+
+    void aStoppedPrimaryIsNeverReplaced() {
+        QProcess primary;
+        startPrimary(primary);
+        QCOMPARE(::kill(primary.processId(), SIGSTOP), 0);
+        // Nobody answers, yet a garvish lives: the second start says so and does not take
+        // over, however long the first one has been running.
+        QElapsedTimer t;
+        t.start();
+        const Outcome second = secondStart({"--autostart"});
+        ::kill(primary.processId(), SIGCONT);
+        QCOMPARE(second.status, 1);
+        QVERIFY2(second.err.contains("did not answer"), second.err.constData());
+        QVERIFY(!second.out.contains("primary"));
+        QVERIFY(t.elapsed() < 10000);
+        // The first one goes on serving.
+        const Outcome third = secondStart({"--autostart"});
+        QCOMPARE(third.status, 0);
+        QCOMPARE(third.out, QByteArray("handed over"));
+        quit(primary);
+    }
+
+    void manyFilesAreHandedOverInParts() {
+        QProcess primary;
+        startPrimary(primary);
+        QStringList files;
+        for (int i = 0; i < 1100; ++i)
+            files << QStringLiteral("a-rather-long-mapping-file-name-%1.garvish").arg(i, 4, 10, QChar('0'));
+        const Outcome second = secondStart(files);
+        QCOMPARE(second.status, 0);
+        QCOMPARE(second.out, QByteArray("handed over"));
+        QCOMPARE(waitForFiles(primary, 1100), 1100);
+        quit(primary);
+    }
+
+    // Messages of ours that the primary cannot take are answered with a refusal.
+    void overTheLimitIsRefused_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QList<QByteArray> files;
+        for (int i = 0; i < instance_wire::kMaxEntries + 1; ++i) files << QByteArray::number(i);
+        QTest::newRow("too many files") << instance_wire::encode({{}, files});
+        QTest::newRow("too long") << header("GRVS", 2, instance_wire::kMaxPayload + 1);
+        QTest::newRow("other version") << header("GRVS", 9, 0);
+    }
+    void overTheLimitIsRefused() {
+        QFETCH(QByteArray, bytes);
+        QProcess primary;
+        startPrimary(primary);
+        QLocalSocket s;
+        send(s, bytes);
+        QVERIFY(QTest::qWaitFor([&] { return s.bytesAvailable() > 0 || !s.isOpen(); }, 5000));
+        QCOMPARE(s.read(1), QByteArray(1, instance_wire::kRefused));
+        QVERIFY(!primary.readAllStandardOutput().contains("received"));
+        quit(primary);
+    }
+
+    void idleConnectionsDoNotLockOutASecondStart() {
+        QProcess primary;
+        startPrimaryWithFileLimit(primary, 1024);
+        auto idle = openIdleConnections(1100);
+        handsOver(primary);
+        idle.clear();
+        quit(primary);
+    }
+
+    void theServerListensAgainAfterAcceptingFailed() {
+        QProcess primary;
+        // Fewer files than connections it serves at once: accepting runs out of them.
+        startPrimaryWithFileLimit(primary, 24);
+        auto idle = openIdleConnections(40);
+        QTest::qWait(300);
+        idle.clear();
+        handsOver(primary);
+        quit(primary);
+    }
+
+    void messagesAreHeldUntilDeliveryStarts() {
+        SingleInstance primary(folder());
+        QCOMPARE(primary.start({}), SingleInstance::Role::Primary);
+        QSignalSpy received(&primary, &SingleInstance::messageReceived);
+        QProcess second;
+        second.start(kProbe, {folder(), "--first"});
+        QVERIFY(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 8000));
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(received.size(), 0);
+        primary.startDelivering();
+        QVERIFY(received.wait(2000));
+        QCOMPARE(received.size(), 1);
+        QCOMPARE(received[0][0].value<InstanceMessage>().arguments, QStringList{"--first"});
+    }
+
+    // A name in Latin-1 is no UTF-8: its bytes arrive as the command line had them.
+    void fileNamesArriveAsTheirBytes() {
+        QProcess primary;
+        startPrimary(primary);
+        QProcess third;
+        third.setWorkingDirectory(folder());
+        // QProcess passes arguments through QFile::encodeName; start it through sh instead.
+        third.start("sh", {"-c", "exec \"$0\" \"$1\" \"$(printf 'caf\\351.garvish')\"", kProbe,
+                           folder()});
+        QVERIFY(third.waitForFinished(15000));
+        QCOMPARE(third.exitCode(), 0);
+        QByteArray line;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                while (primary.canReadLine()) {
+                    const QByteArray l = primary.readLine();
+                    if (l.contains(".garvish")) line = l;
+                }
+                primary.waitForReadyRead(20);
+                return !line.isEmpty();
+            },
+            5000));
+        QCOMPARE(line.trimmed(), "received  | " + QFile::encodeName(folder()) + "/caf\xe9.garvish");
         quit(primary);
     }
 

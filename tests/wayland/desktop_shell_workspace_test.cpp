@@ -5,7 +5,9 @@
 #include "platform/linux/desktop_shell_workspace.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <systemd/sd-bus.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -14,6 +16,7 @@
 
 #include "fake_desktop_shell.h"
 #include "foundation/epoll_run_loop.h"
+#include "platform/linux/session_bus.h"
 #include "platform/linux/session_workspace.h"
 #include "temp_dir.h"
 
@@ -89,6 +92,37 @@ protected:
         return name;
     }
 
+    // The KWin backend of a session without XDG_RUNTIME_DIR, `temp` being the temporary folder.
+    std::unique_ptr<DesktopShellWorkspace> openKWinWithoutRuntimeFolder(
+        const std::filesystem::path& temp, std::string& error) {
+        unsetenv("XDG_RUNTIME_DIR");
+        setenv("TMPDIR", temp.c_str(), 1);
+        auto workspace = DesktopShellWorkspace::open(SessionBus::open(loop),
+                                                     DesktopShellWorkspace::Shell::KWin, error);
+        unsetenv("TMPDIR");
+        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+        return workspace;
+    }
+
+    // A program that takes the shell's bus name once it is free, and then reports a window.
+    static std::string reportAsNextOwnerOf(const char* shellName) {
+        sd_bus* taker = nullptr;
+        sd_bus_open_user(&taker);
+        std::string name;
+        if (sd_bus_request_name(taker, shellName, 0) < 0) {
+            name = "could not take the name";
+        } else {
+            sd_bus_error error = SD_BUS_ERROR_NULL;
+            sd_bus_call_method(taker, "org.garvish.Garvish", "/org/garvish/Garvish/Workspace",
+                               "org.garvish.Garvish.Workspace", "WindowActivated", &error,
+                               nullptr, "sssss", "{9}", "", "evil", "1", "Evil");
+            name = error.name ? error.name : "accepted";
+            sd_bus_error_free(&error);
+        }
+        sd_bus_flush_close_unref(taker);
+        return name;
+    }
+
     PrivateSessionBus bus;
     TempDir data, runtime;
     EpollRunLoop loop;
@@ -145,6 +179,69 @@ TEST_F(DesktopShellTest, KWinRunsTheScriptOfBothPlasmasAndUnloadsItAtTheEnd) {
     }
 }
 
+// Without a runtime folder the script goes to the temporary folder, where another user may
+// have made our folder first, with a link in it to a file of ours.
+TEST_F(DesktopShellTest, KWinRefusesAScriptFolderThatIsNotOursAlone) {
+    struct Planted {
+        const char* name;
+        void (*make)(const std::filesystem::path& folder, const std::filesystem::path& elsewhere);
+    };
+    const Planted planted[] = {
+        {"another user's folder",
+         [](const std::filesystem::path& f, const std::filesystem::path&) {
+             mkdir(f.c_str(), 0777);
+             chmod(f.c_str(), 0777);
+             if (geteuid() == 0) chown(f.c_str(), 4321, 4321);
+         }},
+        {"a link to a folder",
+         [](const std::filesystem::path& f, const std::filesystem::path& e) {
+             mkdir(e.c_str(), 0700);
+             std::filesystem::create_symlink(e, f);
+         }},
+    };
+    for (const Planted& p : planted) {
+        SCOPED_TRACE(p.name);
+        TempDir temp;
+        const std::filesystem::path folder = temp.path() / ("garvish-" + std::to_string(geteuid()));
+        const std::filesystem::path elsewhere = temp.path() / "elsewhere";
+        p.make(folder, elsewhere);
+        const std::filesystem::path ours = temp.path() / "settings.json";
+        std::ofstream(ours) << "{\"mappings\": []}";
+        std::filesystem::create_symlink(ours, folder / "kwin-frontmost-window.js");
+        FakeDesktopShell kwin(FakeDesktopShell::Kind::KWin);
+        ASSERT_TRUE(kwin.ok());
+        std::string error;
+        auto workspace = openKWinWithoutRuntimeFolder(temp.path(), error);
+        EXPECT_EQ(workspace, nullptr);
+        EXPECT_NE(error.find(folder.string() + " is not a private folder"), std::string::npos)
+            << error;
+        EXPECT_EQ(fileText(ours.string()), "{\"mappings\": []}");
+        EXPECT_TRUE(kwin.record().loadedPath.empty()) << "KWin was asked to load "
+                                                      << kwin.record().loadedPath;
+    }
+}
+
+// The script goes into a folder of ours alone, under a fresh name.
+TEST_F(DesktopShellTest, KWinLoadsAFreshScriptFromAPrivateFolder) {
+    TempDir temp;
+    FakeDesktopShell kwin(FakeDesktopShell::Kind::KWin);
+    ASSERT_TRUE(kwin.ok());
+    std::string error;
+    auto workspace = openKWinWithoutRuntimeFolder(temp.path(), error);
+    ASSERT_NE(workspace, nullptr) << error;
+    const std::filesystem::path loaded = kwin.record().loadedPath;
+    const std::filesystem::path folder = temp.path() / ("garvish-" + std::to_string(geteuid()));
+    EXPECT_EQ(loaded.parent_path(), folder);
+    EXPECT_NE(loaded.filename(), "kwin-frontmost-window.js");
+    struct stat st {};
+    ASSERT_EQ(lstat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(lstat(loaded.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    workspace.reset();
+    EXPECT_FALSE(std::filesystem::exists(loaded));
+}
+
 TEST_F(DesktopShellTest, GnomeShellSaysHowToEnableTheExtensionAndTakesItsReports) {
     struct Case {
         int state;
@@ -188,6 +285,47 @@ TEST_F(DesktopShellTest, GnomeShellSaysHowToEnableTheExtensionAndTakesItsReports
         EXPECT_EQ(announced[2].bundleIdentifier, "Gimp");
         EXPECT_LT(announced[2].processIdentifier, 0);
     }
+}
+
+// Any program may own org.kde.KWin or org.gnome.Shell; only the session's own desktop's
+// shell is asked.
+TEST_F(DesktopShellTest, AShellNameOnAnotherDesktopIsNotBelieved) {
+    struct Case {
+        FakeDesktopShell::Kind shell;
+        const char* desktop;
+    };
+    for (const Case c : {Case{FakeDesktopShell::Kind::KWin, "GNOME"},
+                         Case{FakeDesktopShell::Kind::KWin, "sway"},
+                         Case{FakeDesktopShell::Kind::GnomeShell, "KDE"}}) {
+        SCOPED_TRACE(c.desktop);
+        FakeDesktopShell shell(c.shell);
+        ASSERT_TRUE(shell.ok());
+        SessionWorkspace opened = openSessionWorkspace(loop, session(c.desktop));
+        EXPECT_EQ(opened.choice.backend, WorkspaceBackend::None) << opened.choice.explanation;
+        EXPECT_EQ(opened.workspace, nullptr);
+        EXPECT_TRUE(shell.record().loadedPath.empty()) << "no script was handed to it";
+    }
+}
+
+// Once the shell has left the bus, whoever takes its name is not believed.
+TEST_F(DesktopShellTest, WhoeverTakesTheShellsNameAfterItLeftIsNotBelieved) {
+    auto shell = std::make_unique<FakeDesktopShell>(FakeDesktopShell::Kind::GnomeShell);
+    ASSERT_TRUE(shell->ok());
+    SessionWorkspace opened = openSessionWorkspace(loop, session("GNOME"));
+    ASSERT_EQ(opened.choice.backend, WorkspaceBackend::GnomeShell) << opened.choice.explanation;
+    std::vector<RunningApplication> announced;
+    opened.workspace->setActivationHandler(
+        [&](const RunningApplication& app) { announced.push_back(app); });
+    shell->sendReports(R"(["WindowActivated","14","","Gimp","12","GIMP"])");
+    ASSERT_TRUE(loop.runUntil([&] { return announced.size() == 1; }, 5s));
+
+    shell.reset();
+    std::string answer;
+    std::thread taker([&] { answer = reportAsNextOwnerOf("org.gnome.Shell"); });
+    loop.runUntil([&] { return !answer.empty(); }, 5s);
+    taker.join();
+    EXPECT_EQ(answer, "org.freedesktop.DBus.Error.AccessDenied");
+    EXPECT_EQ(announced.size(), 1u);
 }
 
 TEST_F(DesktopShellTest, AWaylandDesktopWithoutAnyWaySaysSo) {

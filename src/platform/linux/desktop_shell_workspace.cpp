@@ -5,10 +5,10 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <system_error>
 
 #include "foundation/log.h"
+#include "foundation/private_folder.h"
 
 namespace garvish {
 
@@ -20,12 +20,16 @@ namespace {
 // GNOME Shell's extension states: 1 is ENABLED (ACTIVE on GNOME 45 and later).
 constexpr double kGnomeExtensionEnabled = 1;
 
-// Where KWin can read the script: a private folder of ours in the runtime folder.
-std::filesystem::path scriptFolder() {
+// Where KWin can read the script: a private folder of ours in the runtime folder, or in the
+// temporary folder without one, where another user may have made it first.
+Result<std::filesystem::path> scriptFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::filesystem::path base = runtime && *runtime ? std::filesystem::path(runtime)
-                                                     : std::filesystem::temp_directory_path();
-    return base / ("garvish-" + std::to_string(getuid()));
+    std::error_code ec;
+    std::filesystem::path base = runtime && *runtime == '/'
+                                     ? std::filesystem::path(runtime)
+                                     : std::filesystem::temp_directory_path(ec);
+    if (ec) return posixError(ec.value(), "no folder for the KWin script");
+    return privateFolder(base / ("garvish-" + std::to_string(geteuid())));
 }
 
 std::string busError(const sd_bus_error& error, int r) {
@@ -84,19 +88,19 @@ DesktopShellWorkspace::~DesktopShellWorkspace() {
 }
 
 bool DesktopShellWorkspace::loadKWinScript(std::string& error) {
-    std::error_code ec;
-    const std::filesystem::path folder = scriptFolder();
-    std::filesystem::create_directories(folder, ec);
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
-    scriptFile_ = folder / "kwin-frontmost-window.js";
-    {
-        std::ofstream out(scriptFile_, std::ios::trunc);
-        out << kKWinFrontmostWindowScript;
-        if (!out) {
-            error = "cannot write the KWin script to " + scriptFile_.string();
-            return false;
-        }
+    const Result<std::filesystem::path> folder = scriptFolder();
+    if (!folder) {
+        error = "cannot write the KWin script: " + folder.error().localizedDescription;
+        return false;
     }
+    // A fresh name each time: nothing planted under a known name is followed or overwritten.
+    const Result<std::filesystem::path> written =
+        writeFreshFile(*folder, "kwin-frontmost-window-", ".js", kKWinFrontmostWindowScript);
+    if (!written) {
+        error = "cannot write the KWin script: " + written.error().localizedDescription;
+        return false;
+    }
+    scriptFile_ = *written;
     sd_bus* bus = bus_->get();
     sd_bus_error busErr = SD_BUS_ERROR_NULL;
     sd_bus_message* reply = nullptr;
@@ -134,12 +138,14 @@ bool DesktopShellWorkspace::loadKWinScript(std::string& error) {
 }
 
 void DesktopShellWorkspace::unloadKWinScript() {
-    if (!scriptLoaded_) return;
+    if (scriptLoaded_)
+        sd_bus_call_method(bus_->get(), kKWinBusName, "/Scripting", "org.kde.kwin.Scripting",
+                           "unloadScript", nullptr, nullptr, "s", kKWinScriptName);
     scriptLoaded_ = false;
-    sd_bus_call_method(bus_->get(), kKWinBusName, "/Scripting", "org.kde.kwin.Scripting",
-                       "unloadScript", nullptr, nullptr, "s", kKWinScriptName);
+    // Also when KWin did not take it: every start writes a fresh one.
     std::error_code ec;
-    std::filesystem::remove(scriptFile_, ec);
+    if (!scriptFile_.empty()) std::filesystem::remove(scriptFile_, ec);
+    scriptFile_.clear();
 }
 
 }  // namespace garvish

@@ -23,9 +23,11 @@ SessionWorkspace openSessionWorkspace(RunLoop& loop, const SessionEnvironment& s
         wlroots = WlrToplevelWorkspace::open(loop);
         offers.foreignToplevelManager = wlroots != nullptr;
         if (!wlroots && (bus = SessionBus::open(loop))) {
-            offers.kwinScripting = bus->nameOwner(kKWinBusName).has_value();
-            offers.gnomeShell =
-                !offers.kwinScripting && bus->nameOwner(kGnomeShellBusName).has_value();
+            // Each shell is asked for only on its own desktop.
+            offers.kwinScripting = currentDesktopIs(session, "KDE") &&
+                                   bus->nameOwner(kKWinBusName).has_value();
+            offers.gnomeShell = !offers.kwinScripting && currentDesktopIs(session, "GNOME") &&
+                                bus->nameOwner(kGnomeShellBusName).has_value();
             if (offers.gnomeShell)
                 offers.gnomeExtensionEnabled =
                     gnomeShellExtensionEnabled(*bus, kGnomeShellExtensionUuid);

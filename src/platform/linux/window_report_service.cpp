@@ -79,7 +79,9 @@ WindowReportService::~WindowReportService() {
 
 bool WindowReportService::fromTrustedSender(sd_bus_message* message) const {
     const char* sender = sd_bus_message_get_sender(message);
-    return sender && trustedOwner_ && *trustedOwner_ == sender;
+    if (!sender || !trustedOwner_ || *trustedOwner_ != sender) return false;
+    // The name may have changed hands since the last owner change we saw: ask the bus now.
+    return bus_.nameOwner(trustedService_) == trustedOwner_;
 }
 
 int WindowReportService::Handlers::onWindowActivated(sd_bus_message* message, void* userdata,
@@ -110,15 +112,20 @@ int WindowReportService::Handlers::onWindowClosed(sd_bus_message* message, void*
     return sd_bus_reply_method_return(message, "");
 }
 
-// The shell restarted or went away: only its new owner is trusted from now on.
+// The shell went away (its script or extension with it): whoever takes the name next is not
+// the program whose reports were asked for, so nobody is believed any more.
 int WindowReportService::Handlers::onOwnerChanged(sd_bus_message* message, void* userdata,
                                                   sd_bus_error*) {
     auto* self = static_cast<WindowReportService*>(userdata);
     const char *name, *oldOwner, *newOwner;
     if (sd_bus_message_read(message, "sss", &name, &oldOwner, &newOwner) < 0) return 0;
-    if (self->trustedService_ != name) return 0;
-    self->trustedOwner_.reset();
-    if (newOwner && *newOwner) self->trustedOwner_ = newOwner;
+    if (self->trustedService_ != name || !self->trustedOwner_) return 0;
+    if (oldOwner && *self->trustedOwner_ == oldOwner) {
+        self->trustedOwner_.reset();
+        logWarning(self->trustedService_ +
+                   " left the session bus; window reports are no longer taken and the mapping "
+                   "no longer follows the application in front until garvish starts again.");
+    }
     return 0;
 }
 

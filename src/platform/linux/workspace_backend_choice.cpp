@@ -90,11 +90,15 @@ WorkspaceBackendChoice chooseWorkspaceBackend(const SessionEnvironment& session,
                 "The mapping follows the application in front through the Wayland "
                 "compositor's wlr-foreign-toplevel-management (desktop " +
                     desktopLabel(session) + ")."};
-    if (offers.kwinScripting)
+    // A name on the bus is only believed on the desktop it belongs to: any program may take
+    // org.kde.KWin on a GNOME session.
+    const bool kde = currentDesktopIs(session, "KDE");
+    const bool gnome = currentDesktopIs(session, "GNOME");
+    if (offers.kwinScripting && kde)
         return {WorkspaceBackend::KWin,
                 "The mapping follows the application in front through a KWin script (desktop " +
                     desktopLabel(session) + ")."};
-    if (offers.gnomeShell) {
+    if (offers.gnomeShell && gnome) {
         if (offers.gnomeExtensionEnabled)
             return {WorkspaceBackend::GnomeShell,
                     "The mapping follows the application in front through the GNOME Shell "

@@ -45,7 +45,8 @@ struct WorkspaceBackendChoice {
 };
 
 // The X11 window manager on an X11 session (or when only DISPLAY is set); on Wayland the
-// first of wlroots, KWin and GNOME Shell that the compositor offers. The X server of a
+// first of wlroots, KWin and GNOME Shell that the compositor offers, KWin only on a KDE
+// desktop and GNOME Shell only on a GNOME one (XDG_CURRENT_DESKTOP). The X server of a
 // Wayland session (Xwayland) only knows its own windows, so it is never used there.
 WorkspaceBackendChoice chooseWorkspaceBackend(const SessionEnvironment& session,
                                               const CompositorOffers& offers);

@@ -336,6 +336,25 @@ TEST(ControllerPanel, LaunchAtLoginCheckBoxFollowsTheLoginItems) {
     EXPECT_EQ(rig.panel.loginItems.toggles, 2);
 }
 
+TEST(ControllerPanel, ALaunchAtLoginThatCannotBeWrittenIsToldAndNotShownOn) {
+    PanelRig rig;
+    rig.launchWithPanel();
+    rig.panel.loginItems.failure =
+        posixError(EROFS, "cannot create a file in /home/u/.config/autostart");
+    // The check box went on with the click; the front end puts it back.
+    rig.panel.view.checked[PanelCheckBox::LoginItems] = true;
+    rig.frontEnd->toggleStartAtLogin(1);
+    EXPECT_FALSE(rig.panel.view.checked[PanelCheckBox::LoginItems]);
+    ASSERT_EQ(rig.panel.alerts.shown.size(), 1u);
+    EXPECT_NE(rig.panel.alerts.shown[0].informativeText.find("/home/u/.config/autostart"),
+              std::string::npos);
+    // Once it can be written, the same click works and nothing more is said.
+    rig.panel.loginItems.failure.reset();
+    rig.frontEnd->toggleStartAtLogin(1);
+    EXPECT_TRUE(rig.panel.view.checked[PanelCheckBox::LoginItems]);
+    EXPECT_EQ(rig.panel.alerts.shown.size(), 1u);
+}
+
 TEST(ControllerPanel, EveryReportThatChangesThePadMarksThePicturesChanged) {
     PanelRig rig;
     rig.launchWithPanel();

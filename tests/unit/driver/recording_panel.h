@@ -73,10 +73,14 @@ struct RecordingStatusBar final : StatusBar {
 struct RecordingLoginItems final : LoginItems {
     bool on = false;
     int toggles = 0;
+    // Why the next toggles fail, when they do.
+    std::optional<Error> failure;
     bool isLaunchAtStartup() const override { return on; }
-    void toggleLaunchAtStartup() override {
-        on = !on;
+    Result<void> toggleLaunchAtStartup() override {
         ++toggles;
+        if (failure) return *failure;
+        on = !on;
+        return success();
     }
 };
 

@@ -56,6 +56,34 @@ protected:
     const Names listThenChanged{kMappingListChangedNotification, kMappingChangedNotification};
 };
 
+// A batch of edits (a thousand files handed over at once) is one save and one announcement
+// of the list, at the end of the outermost batch.
+TEST_F(MappingListTest, EditsInABatchAreSavedAndAnnouncedOnceAtItsEnd) {
+    loadList({"A", "B"});
+    const int writesBefore = f.defaults->writeCount();
+    GXMappingList& list = f.engine->mappingList();
+    list.beginChanges();
+    list.beginChanges();
+    for (int i = 0; i < 1000; ++i) list.addMapping(std::make_shared<GXMapping>("M" + std::to_string(i)));
+    list.renameMappingTo(at(1), "B2");
+    list.endChanges();
+    EXPECT_EQ(f.defaults->writeCount(), writesBefore) << "nothing is written inside the batch";
+    EXPECT_EQ(storedNames(), (Names{"A", "B"}));
+    list.endChanges();
+    EXPECT_EQ(f.defaults->writeCount(), writesBefore + 1);
+    EXPECT_EQ(storedNames().size(), 1002u);
+    EXPECT_EQ(storedNames()[1], "B2");
+    int listAnnouncements = 0;
+    for (const auto& name : recorder.names())
+        listAnnouncements += name == kMappingListChangedNotification;
+    EXPECT_EQ(listAnnouncements, 1);
+    // A batch without edits writes nothing; an unmatched end changes nothing.
+    list.beginChanges();
+    list.endChanges();
+    list.endChanges();
+    EXPECT_EQ(f.defaults->writeCount(), writesBefore + 1);
+}
+
 TEST_F(MappingListTest, WithoutAStoredListTheDefaultMappingStays) {
     f.engine->mappingList().load();
     EXPECT_EQ(listNames(), Names{localizedString("(default)")});
