@@ -21,6 +21,8 @@ copy_with_libraries /usr/lib/xorg/Xorg /usr/lib/xorg/modules/drivers/dummy_drv.s
 ln -s ../lib/xorg/Xorg "$root/usr/bin/Xorg"
 copy_program "$(command -v xkbcomp)" xkbcomp
 copy_tree /usr/share/X11/xkb
+# Xlib's locale tables: without them no client reads a window's name (the C locale's).
+for f in locale.alias locale.dir compose.dir C; do copy_tree "/usr/share/X11/locale/$f"; done
 copy_tree /usr/share/X11/xorg.conf.d
 copy_tree /usr/share/libinput
 mkdir -p "$root/var/lib/xkb" "$root/usr/lib/udev/rules.d"
@@ -29,6 +31,7 @@ cp "$here/desktop/xorg.conf" "$root/e2e/xorg.conf"
 
 copy_program "$(command -v openbox)" openbox
 copy_tree /etc/xdg/openbox
+copy_tree /usr/share/themes/Clearlooks/openbox-3  # without a theme openbox does not start
 copy_program "$(command -v xdotool)" xdotool
 
 for plugin in platforms/libqxcb.so imageformats/libqsvg.so iconengines/libqsvgicon.so; do

@@ -162,11 +162,11 @@ desktop_start() {
         -logfile "$1/Xorg.log" > "$1/xorg.out" 2>&1 &
     XORG_PID=$!
     export DISPLAY=:1
-    wait_until 60 xdotool getmouselocation > /dev/null 2>&1 ||
+    wait_until 60 timeout 5 xdotool getmouselocation > /dev/null 2>&1 ||
         { fail "the X server did not start"; return 1; }
     openbox > "$1/openbox.out" 2>&1 &
     OPENBOX_PID=$!
-    wait_until 20 xdotool get_desktop > /dev/null 2>&1 ||
+    wait_until 20 timeout 5 xdotool get_desktop > /dev/null 2>&1 ||
         { fail "openbox did not manage the screen"; return 1; }
 }
 desktop_stop() {
@@ -180,7 +180,7 @@ journey_install_rules() {
     mkdir -p /etc/udev/rules.d /usr/lib/udev
     cp /e2e/udev/*.rules /etc/udev/rules.d/
     cp /usr/bin/garvish-hid-classify /usr/lib/udev/garvish-hid-classify
-    chown root:root /etc/udev/rules.d/*.rules /usr/lib/udev/garvish-hid-classify
+    chown 0:0 /etc/udev/rules.d/*.rules /usr/lib/udev/garvish-hid-classify
     chmod 0644 /etc/udev/rules.d/*.rules
     chmod 0755 /usr/lib/udev/garvish-hid-classify
 }
@@ -188,13 +188,24 @@ journey_install_rules() {
 windowed_start() {  # windowed_start DIR: garvish with its windows, until its window shows
     QT_QPA_PLATFORM=xcb garvish >> "$1/garvish.out" 2>> "$1/garvish.err" &
     GARVISH_PID=$!
-    wait_until 60 window_named Garvish > /dev/null ||
-        { fail "garvish showed no window \"Garvish\""; return 1; }
+    _until=$(($(date +%s) + 60))
+    until window_named Garvish > /dev/null; do
+        [ "$(date +%s)" -lt "$_until" ] || break
+        sleep 0.5
+    done
+    window_named Garvish > /dev/null && return 0
+    fail "garvish showed no window \"Garvish\""
+    # What there is instead.
+    shot root "$1/journey-no-window.png"
+    { cat "/proc/$GARVISH_PID/status" "/proc/$GARVISH_PID/wchan"; ls -l "/proc/$GARVISH_PID/fd"
+      xdotool search --name . getwindowname %@; } > "$1/garvish-state.txt" 2>&1
+    return 1
 }
 
-# window_named TITLE: the visible window whose name is TITLE, or begins with "TITLE — ".
+# window_named TITLE: the visible window whose name is TITLE, or TITLE and more after a space
+# (Qt adds the application's name to a secondary window's title).
 window_named() {
-    xdotool search --onlyvisible --name "^$1( — .*)?\$" 2>/dev/null | head -n 1 | grep .
+    xdotool search --onlyvisible --name "^$1( |\$)" 2>/dev/null | head -n 1 | grep .
 }
 # active_is PATTERN: the name of the window in front matches the shell pattern.
 active_is() {
