@@ -11,18 +11,21 @@ note() { echo "@@NOTE $*" > "$RESULTS"; echo "@@NOTE $*"; }
 # Each scenario function sets FAILED to a reason (the first one counts), or SKIPPED.
 fail() { [ -n "${FAILED:-}" ] || FAILED="$*"; echo "FAIL: $*"; }
 
-# run_scenario NAME: runs it with a time limit; its output goes to /tmp/NAME/scenario.log
-# and to the console, so that the console shows where a scenario hangs.
+# run_scenario NAME: runs it with a time limit (SCENARIO_SECONDS, or the scenario file's own
+# "# Time limit: N s" line); its output goes to /tmp/NAME/scenario.log and to the console,
+# so that the console shows where a scenario hangs.
 SCENARIO_SECONDS=180
 run_scenario() {
     name=$1
     dir=/tmp/$name
     mkdir -p "$dir"
     echo "==== scenario $name"
-    timeout "$SCENARIO_SECONDS" sh -x /e2e/run-one.sh "$name" "$dir" 2>&1 |
+    limit=$(sed -n 's/^# Time limit: \([0-9]*\) s$/\1/p' "/e2e/scenario_$name.sh")
+    limit=${limit:-$SCENARIO_SECONDS}
+    timeout "$limit" sh -x /e2e/run-one.sh "$name" "$dir" 2>&1 |
         tee "$dir/scenario.log" > /dev/console
     grep -q "^@@RESULT $name " "$dir/scenario.log" 2>/dev/null ||
-        echo "@@RESULT $name FAIL did not finish within $SCENARIO_SECONDS s" > "$RESULTS"
+        echo "@@RESULT $name FAIL did not finish within $limit s" > "$RESULTS"
     # Whatever it left running must not disturb the next one.
     for pid in $(pidof garvish garvish-e2e-pad garvish-e2e-sdl garvish-e2e-screen evtest Xorg openbox); do kill -KILL "$pid"; done 2>/dev/null
     # The scenario's own log and the end of every file it left, for the report.

@@ -5,7 +5,9 @@
 # and another application in front, A types that key through uinput, selects nothing, and
 # the stick moves the X pointer; unplugging the pad releases a held key, plugging it in
 # again selects again; Quit and SIGTERM end garvish with status 0 and leave no file behind.
-# Pictures of the steps are kept as artefacts (journey-*.png).
+# Pictures of the steps are kept as artefacts (journey-*.png). An X server, a window manager
+# and Qt under emulation take longer than the driver's scenarios:
+# Time limit: 360 s
 
 A_DOWN="read 20 00 01 0e 10 00 00 00 00 00 00 00 00 00 00 00 00 00"
 AT_REST="read 20 00 02 0e 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
