@@ -19,7 +19,7 @@ rm -rf "$out/console.log" "$out/results.log" "$out/measurements.txt" "$out/artef
     "$out/artefacts"
 started=$(date +%s)
 status=0
-timeout 540 qemu-system-x86_64 -accel tcg -smp 2 -m 1024 -no-reboot \
+timeout 660 qemu-system-x86_64 -accel tcg -smp 2 -m 1024 -no-reboot \
     -display none -monitor none \
     -serial "file:$out/console.log" -serial "file:$out/results.log" \
     -serial "file:$out/artefacts.tar" \
