@@ -70,8 +70,16 @@ scenario_journey() {
     differs "$d/journey-2-before.png" "$d/journey-2-a-selected.png" 50 ||
         fail "the input tree looks the same after A selected its row"
 
-    # 3. After A, the key field has the keyboard: K pressed on the X keyboard binds it
-    #    (virtual key 40), and the binding is in the settings at once and after a restart.
+    # 3. After A the key field already waits for a key (highlighted); a click there takes
+    #    the focus away, a second click gives it back, and K on the X keyboard binds it
+    #    (virtual key 40): in the settings at once and after a restart.
+    xdotool mousemove --window "$main" "$KEY_FIELD_X" "$KEY_FIELD_Y" click 1
+    sleep 1
+    shot "$main" "$d/journey-3-field-let-go.png"
+    xdotool click 1
+    sleep 1
+    differs "$d/journey-3-field-let-go.png" "$d/journey-2-a-selected.png" 50 ||
+        fail "a click in the waiting key field did not let it go"
     xdotool key k
     wait_until 10 bound "$device~Button 1" '"key":40' '"type":"key press"' ||
         { fail "K did not bind to A: $(binding "$device~Button 1")"; return; }
@@ -225,6 +233,11 @@ menu_item() {  # menu_item WINDOW MENU-KEY ITEM-KEY: a menu item through its mne
     sleep 1
     xdotool key "$3"
 }
+# The key field in the mapper's window while an input is selected: right of "Key press", in
+# the second row of the output editor (fixed by the form and its font, DejaVu Sans).
+KEY_FIELD_X=593
+KEY_FIELD_Y=122
+
 shot() {  # shot WINDOW|root FILE: root is the whole screen
     _id=$1
     [ "$_id" != root ] || _id=0
