@@ -28,12 +28,15 @@ copy_file() {  # copy_file SOURCE [DEST]: same path inside the image unless DEST
     cp -L "$1" "$dest"
 }
 
-copy_program() {  # copy_program PATH NAME: into /usr/bin, with its libraries
-    copy_file "$1" "/usr/bin/$2"
+copy_libraries() {  # copy_libraries PATH: the shared libraries PATH needs
     ldd "$1" 2>/dev/null | awk '/=> \// { print $3 } /^\t\/.*ld-linux/ { print $1 }' |
     while read -r lib; do
         [ -e "$root$lib" ] || copy_file "$lib"
     done
+}
+copy_program() {  # copy_program PATH NAME: into /usr/bin, with its libraries
+    copy_file "$1" "/usr/bin/$2"
+    copy_libraries "$1"
 }
 
 copy_file /bin/busybox /usr/bin/busybox
@@ -84,6 +87,13 @@ write_module_list() {  # write_module_list FILE NAME...
 write_module_list "$root/e2e/modules.list" usbip-core vhci-hcd uhid uinput evdev hid-generic
 # The kernel's own driver of the same pad, loaded only for the comparison at the very end.
 write_module_list "$root/e2e/modules-xpad.list" xpad
+
+# The desktop of the windowed scenario: an X server that reads the kernel's input devices as
+# a desktop's does (so that what garvish posts through uinput moves its pointer), a window
+# manager, xdotool, the Qt platform plugin, a font, and garvish's device rules.
+case ",$scenarios," in
+    *,journey,*) . "$here/desktop/add-desktop.sh" ;;
+esac
 
 cp "$here"/vm/*.sh "$here"/vm/*.awk "$root/e2e/"
 cp "$here/vm/init" "$root/init"

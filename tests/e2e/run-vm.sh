@@ -15,15 +15,22 @@ out=$(cd "$out" && pwd)
 "$here/fetch-kernel.sh" "$out/kernel"
 "$here/make-initramfs.sh" "$out/initramfs.cpio" "$out/kernel" "$scenarios" "$@"
 
-rm -f "$out/console.log" "$out/results.log" "$out/measurements.txt"
+rm -rf "$out/console.log" "$out/results.log" "$out/measurements.txt" "$out/artefacts.tar" \
+    "$out/artefacts"
 started=$(date +%s)
 status=0
-timeout 540 qemu-system-x86_64 -accel tcg -smp 2 -m 1024 -no-reboot \
+timeout 660 qemu-system-x86_64 -accel tcg -smp 2 -m 1024 -no-reboot \
     -display none -monitor none \
     -serial "file:$out/console.log" -serial "file:$out/results.log" \
+    -serial "file:$out/artefacts.tar" \
     -kernel "$out/kernel/vmlinuz" -initrd "$out/initramfs.cpio" \
     -append "console=ttyS0 panic=-1 loglevel=4" || status=$?
 echo "virtual machine ran $(($(date +%s) - started)) s (qemu status $status)"
+
+# The scenarios' pictures, one archive after the other.
+mkdir -p "$out/artefacts"
+tar xf "$out/artefacts.tar" -i -C "$out/artefacts" 2>/dev/null || true
+ls "$out/artefacts" | sed "s|^|artefact: $out/artefacts/|"
 
 # The figures measured in the machine, also kept for the test command to print.
 grep '^@@NOTE ' "$out/results.log" | sed 's/^@@NOTE /note: /' > "$out/measurements.txt" || true

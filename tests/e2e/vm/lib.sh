@@ -1,6 +1,7 @@
 # Helpers shared by the scenarios. Results go to the second serial port, one line each:
 #   @@RESULT NAME PASS|FAIL|SKIP [reason]    @@NOTE text    @@LOG NAME line
 RESULTS=/dev/ttyS1
+ARTEFACTS=/dev/ttyS2
 PAD_PID=
 GARVISH_PID=
 EVTEST_PID=
@@ -10,27 +11,36 @@ note() { echo "@@NOTE $*" > "$RESULTS"; echo "@@NOTE $*"; }
 # Each scenario function sets FAILED to a reason (the first one counts), or SKIPPED.
 fail() { [ -n "${FAILED:-}" ] || FAILED="$*"; echo "FAIL: $*"; }
 
-# run_scenario NAME: runs it with a time limit; its output goes to /tmp/NAME/scenario.log
-# and to the console, so that the console shows where a scenario hangs.
+# run_scenario NAME: runs it with a time limit (SCENARIO_SECONDS, or the scenario file's own
+# "# Time limit: N s" line); its output goes to /tmp/NAME/scenario.log and to the console,
+# so that the console shows where a scenario hangs.
 SCENARIO_SECONDS=180
 run_scenario() {
     name=$1
     dir=/tmp/$name
     mkdir -p "$dir"
     echo "==== scenario $name"
-    timeout "$SCENARIO_SECONDS" sh -x /e2e/run-one.sh "$name" "$dir" 2>&1 |
+    limit=$(sed -n 's/^# Time limit: \([0-9]*\) s$/\1/p' "/e2e/scenario_$name.sh")
+    limit=${limit:-$SCENARIO_SECONDS}
+    timeout "$limit" sh -x /e2e/run-one.sh "$name" "$dir" 2>&1 |
         tee "$dir/scenario.log" > /dev/console
     grep -q "^@@RESULT $name " "$dir/scenario.log" 2>/dev/null ||
-        echo "@@RESULT $name FAIL did not finish within $SCENARIO_SECONDS s" > "$RESULTS"
+        echo "@@RESULT $name FAIL did not finish within $limit s" > "$RESULTS"
     # Whatever it left running must not disturb the next one.
-    for pid in $(pidof garvish garvish-e2e-pad garvish-e2e-sdl garvish-e2e-relay evtest libinput-debug-events); do kill -KILL "$pid"; done 2>/dev/null
+    for pid in $(pidof garvish garvish-e2e-pad garvish-e2e-sdl garvish-e2e-relay garvish-e2e-screen evtest libinput-debug-events Xorg openbox); do kill -KILL "$pid"; done 2>/dev/null
     # The scenario's own log and the end of every file it left, for the report.
     # (The shell's trace of the scenario stays on the console.)
     for f in "$dir"/*; do
         [ -f "$f" ] || continue
+        case "$f" in *.png) continue ;; esac
         echo "---- $(basename "$f")"
         grep -v '^+ ' "$f" | tail -n 80
     done | sed "s|^|@@LOG $name |" > "$RESULTS"
+    # Its pictures go out whole through the third serial port, one tar archive each.
+    if ls "$dir"/*.png > /dev/null 2>&1; then
+        stty -F "$ARTEFACTS" raw -echo 2>/dev/null
+        (cd "$dir" && tar cf - *.png) > "$ARTEFACTS"
+    fi
 }
 
 # wait_until SECONDS COMMAND...: polls every 0.1 s; false when time runs out.
@@ -149,8 +159,10 @@ start_pad_and_driver() {  # start_pad_and_driver DIR
         { fail "the pad did not receive the start-up packets"; return 1; }
 }
 
+# A scenario that starts more names its own stop in CLEANUP_MORE.
 cleanup() {
     evtest_stop
     garvish_stop
     pad_stop
+    [ -z "${CLEANUP_MORE:-}" ] || "$CLEANUP_MORE"
 }
