@@ -1,6 +1,7 @@
 #include "input/hid_report_cutter.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace garvish {
 namespace {
@@ -26,7 +27,26 @@ std::int64_t restValue(const HIDElement& element) {
     return element.hasNullState && zeroIsAPosition ? element.logicalMax + 1 : 0;
 }
 
+// An axis (a range wider than on or off, and no null state) has no one value that means "at
+// rest" for every device: a stick rests in the middle, a trigger at its minimum, whether that
+// is 0 or the bottom of a signed range. An axis found at its minimum or near its middle (where
+// neither half counts as engaged) when the first report comes is at rest there; anywhere
+// else it is being moved, and that is a change.
+bool isAxis(const HIDElement& element) {
+    constexpr std::uint32_t kButtonPage = 0x09;
+    return !element.hasNullState && element.usagePage != kButtonPage &&
+           element.logicalMax - element.logicalMin > 1;
+}
+
 }  // namespace
+
+bool HIDReportCutter::Field::restsAt(std::int64_t value) const {
+    if (value == logicalMin) return true;
+    // Twice the distance from the middle, against 0.3 of the whole span: no overflow for
+    // any 32-bit range.
+    const std::int64_t fromMiddle = 2 * value - logicalMin - logicalMax;
+    return std::abs(fromMiddle) * 10 <= (logicalMax - logicalMin) * 3;
+}
 
 HIDReportCutter::HIDReportCutter(const std::vector<HIDElement>& elements, bool usesReportIds)
     : usesReportIds_(usesReportIds) {
@@ -39,7 +59,8 @@ HIDReportCutter::HIDReportCutter(const std::vector<HIDElement>& elements, bool u
         report.fields.push_back(
             Field{static_cast<std::uint32_t>(i), element.reportBitOffset,
                   static_cast<std::uint8_t>(std::min<std::uint32_t>(element.reportBitSize, 32)),
-                  element.logicalMin < 0, restValue(element)});
+                  element.logicalMin < 0, restValue(element), isAxis(element),
+                  element.logicalMin, element.logicalMax});
         const std::size_t endByte =
             (std::size_t{element.reportBitOffset} + element.reportBitSize + 7) / 8;
         report.length = std::max(report.length, prefix + endByte);
@@ -56,15 +77,18 @@ HIDReportCutter::Outcome HIDReportCutter::cut(std::span<const std::uint8_t> repo
     if (!layout.declared) return Outcome::UnknownId;
     if (report.size() < layout.length) return Outcome::TooShort;
     const std::uint8_t* payload = report.data() + (usesReportIds_ ? 1 : 0);
+    const bool first = !layout.seen;
     for (std::size_t i = 0; i < layout.fields.size(); ++i) {
         const Field& field = layout.fields[i];
         const std::int64_t value =
             readField(payload, field.bitOffset, field.bitSize, field.isSigned);
         if (layout.last[i] != value) {
             layout.last[i] = value;
-            changes.push_back(HIDElementChange{field.elementIndex, value});
+            if (!(first && field.isAxis && field.restsAt(value)))
+                changes.push_back(HIDElementChange{field.elementIndex, value});
         }
     }
+    layout.seen = true;
     return Outcome::Cut;
 }
 
@@ -75,6 +99,7 @@ std::size_t HIDReportCutter::reportLength(std::uint32_t reportId) const {
 
 void HIDReportCutter::reset() {
     for (Report& report : reports_) {
+        report.seen = false;
         report.last.resize(report.fields.size());
         for (std::size_t i = 0; i < report.fields.size(); ++i)
             report.last[i] = report.fields[i].rest;

@@ -31,10 +31,12 @@ public:
 
     // Replaces `changes` with the elements whose value differs from the last report with the
     // same ID. Before the first report every element counts as at rest, as a device that has
-    // just been opened reports nothing yet: 0, or for an element with a null state whose
-    // range holds 0 (a hat switch 0..7) the null state just past its range. A trigger,
-    // button or hat at rest in the first report is no change, so it neither selects an
-    // input nor fires an output; a hat held up (0) is one. A value is sign-extended
+    // just been opened reports nothing yet: a button at 0; an element with a null state whose
+    // range holds 0 (a hat switch 0..7) at the null state just past its range; an axis where
+    // the first report finds it, when that is its minimum (a trigger, also one with a signed
+    // range) or near its middle (a stick). A stick, trigger, button or hat at rest in the
+    // first report is no change, so it neither selects an input nor fires an output; a button
+    // held, a hat held up (0) or a stick pushed away is one. A value is sign-extended
     // when the element's logical minimum is negative. Reads nothing past the end of `report`;
     // extra bytes at its end are ignored.
     Outcome cut(std::span<const std::uint8_t> report, std::vector<HIDElementChange>& changes);
@@ -54,12 +56,19 @@ private:
         std::uint8_t bitSize;  // at most 32: wider fields are read as their low 32 bits
         bool isSigned;
         std::int64_t rest;  // the value before the first report
+        bool isAxis;  // neither a button nor a field with a null state
+        std::int64_t logicalMin;
+        std::int64_t logicalMax;
+        // Whether an axis's first value after opening is a place it rests: its minimum (a
+        // trigger) or near its middle (a stick).
+        bool restsAt(std::int64_t value) const;
     };
     struct Report {
         std::vector<Field> fields;
         std::vector<std::int64_t> last;
         std::size_t length = 0;  // bytes, ID byte included
         bool declared = false;
+        bool seen = false;  // a report with this ID was read since opening or reset()
     };
 
     bool usesReportIds_ = false;
