@@ -23,8 +23,8 @@ namespace {
 
 void printUsage(std::FILE* to) {
     std::fprintf(to,
-                 "usage: garvish [--headless [--driver-only | --mapper-only]] [--autostart]\n"
-                 "               [--pointer-marker]\n"
+                 "usage: garvish [--mapper-only | --headless [--driver-only | --mapper-only]]\n"
+                 "               [--autostart] [--pointer-marker]\n"
                  "               [--help] [FILE.garvish...]\n"
                  "Drives a wired Xbox One controller and publishes it as the game pad\n"
                  "\"XBox One Controller\", with its settings window and tray item. A second\n"
@@ -32,12 +32,13 @@ void printUsage(std::FILE* to) {
                  "to standard output; stop with Ctrl-C (SIGINT) or SIGTERM. With --headless\n"
                  "it runs without windows and also runs the mapper: event simulation on, the\n"
                  "mappings from the settings, the mapping following the application in\n"
-                 "front; --driver-only leaves the mapper out, --mapper-only the driver, so that\n"
-                 "every USB device stays with its kernel driver. --autostart marks a launch at\n"
-                 "login. --pointer-marker draws a ring around the pointer that follows it\n"
-                 "(X11), for recordings and presentations. Mapping files named on the command\n"
-                 "line are imported into the mapping list, by the running garvish if there\n"
-                 "is one.\n"
+                 "front; --driver-only leaves the mapper out. --mapper-only, with windows or\n"
+                 "without, leaves the driver out so that every USB device stays with its\n"
+                 "kernel driver: no controller window or tray item, no device rules check.\n"
+                 "--autostart marks a launch at login. --pointer-marker draws a ring around\n"
+                 "the pointer that follows it (X11), for recordings and presentations.\n"
+                 "Mapping files named on the command line are imported into the mapping list,\n"
+                 "by the running garvish if there is one.\n"
                  "Settings: %s\n",
                  garvish::JsonFileUserDefaults::defaultPath().c_str());
 }
@@ -95,10 +96,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "garvish: --driver-only goes with --headless\n");
         return 2;
     }
-    if (mapperOnly && !headless) {
-        std::fprintf(stderr, "garvish: --mapper-only goes with --headless\n");
-        return 2;
-    }
     if (driverOnly && mapperOnly) {
         std::fprintf(stderr, "garvish: --driver-only and --mapper-only exclude each other\n");
         return 2;
@@ -114,7 +111,7 @@ int main(int argc, char** argv) {
                          "garvish: no display found; garvish --headless runs without windows\n");
             return 1;
         }
-        return garvish::runWindowed(argc, argv, options, files);
+        return garvish::runWindowed(argc, argv, options, files, !mapperOnly);
     }
 #endif
     if (!files.empty()) {
