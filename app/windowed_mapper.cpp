@@ -1,6 +1,7 @@
 #include "windowed_mapper.h"
 
 #include <QAction>
+#include <QLayout>
 #include <QMenu>
 #include <QToolButton>
 
@@ -11,6 +12,8 @@
 #include "platform/linux/timerfd_frame_clock.h"
 #include "platform/linux/x11_pointer_overlay.h"
 #include "platform/linux/session_workspace.h"
+#include "ui/device_view_controller.h"
+#include "ui/grab_check_box.h"
 #include "ui/main_window.h"
 #include "ui/qt_application_activity.h"
 
@@ -102,6 +105,9 @@ std::unique_ptr<WindowedMapper> WindowedMapper::create(RunLoop& loop, UserDefaul
     mapper->controller_ = MainController::create(std::move(ui));
     mapper->engine_->setDelegate(mapper->controller_);
     mapper->mappings_ = makeMappingsUi(*mapper->controller_, sharedDefaults, center);
+    // Under the input tree: whether the selected pad is held while events are simulated.
+    GXDeviceViewController* devices = mapper->controller_->window().deviceView();
+    devices->layout()->addWidget(new GrabCheckBox(*devices, sharedDefaults, devices));
     return mapper;
 }
 
