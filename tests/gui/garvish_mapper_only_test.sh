@@ -4,17 +4,7 @@
 # SIGTERM ends it cleanly.
 set -u
 bin=$1
-tmp=$(mktemp -d)
-export XDG_CONFIG_HOME="$tmp/config" XDG_RUNTIME_DIR="$tmp/runtime"
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-pid=
-trap '[ -n "$pid" ] && kill -9 $pid 2>/dev/null; rm -rf "$tmp"' EXIT
-fail() { echo "FAIL: $*"; cat "$tmp/err" 2>/dev/null; exit 1; }
-wait_for() {  # wait_for TENTHS COMMAND...: until the command succeeds
-    n=$1; shift
-    while [ "$n" -gt 0 ]; do "$@" && return 0; sleep 0.1; n=$((n - 1)); done
-    return 1
-}
+. "$(dirname "$0")/garvish_x_session.sh"
 windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; }
 has_window() { [ "$(windows '^Garvish$')" -ge 1 ]; }
 
@@ -30,9 +20,5 @@ kill -0 $pid 2>/dev/null || fail "garvish ended"
 [ -s "$tmp/out" ] && fail "the driver started: $(cat "$tmp/out")"
 ls -l /proc/$pid/fd 2>/dev/null | grep -q '/dev/bus/usb' && fail "a USB device is open"
 
-kill -TERM $pid
-wait $pid
-status=$?
-pid=
-[ $status -eq 0 ] || fail "status $status after SIGTERM"
+stop
 echo ok

@@ -5,18 +5,8 @@
 # then shows its rules alert instead of the window.
 set -u
 bin=$1
-tmp=$(mktemp -d)
-export XDG_CONFIG_HOME="$tmp/config" XDG_RUNTIME_DIR="$tmp/runtime"
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-pid=
-trap '[ -n "$pid" ] && kill -9 $pid 2>/dev/null; rm -rf "$tmp"' EXIT
-fail() { echo "FAIL: $*"; cat "$tmp/err" 2>/dev/null; exit 1; }
+. "$(dirname "$0")/garvish_x_session.sh"
 window_id() { xdotool search --onlyvisible --name '^XBox One Controller' 2>/dev/null | head -n1; }
-wait_for() {  # wait_for TENTHS COMMAND...: until the command succeeds
-    n=$1; shift
-    while [ "$n" -gt 0 ]; do "$@" && return 0; sleep 0.1; n=$((n - 1)); done
-    return 1
-}
 has_window() { [ -n "$(window_id)" ]; }
 has_alert() { xdotool search --onlyvisible --name '^Garvish$' >/dev/null 2>&1; }
 
@@ -40,9 +30,5 @@ QT_QPA_PLATFORM=xcb "$bin" >"$tmp/out2" 2>"$tmp/err2"
 wait_for 50 has_window || fail "the second start did not bring the window back"
 kill -0 $pid 2>/dev/null || fail "the first garvish ended"
 
-kill -TERM $pid
-wait $pid
-status=$?
-pid=
-[ $status -eq 0 ] || fail "status $status after SIGTERM"
+stop
 echo ok
