@@ -1,7 +1,5 @@
 #include "event_node_grab.h"
 
-#include <string>
-
 #include "engine/gx_input_controller.h"
 
 namespace garvish {
@@ -11,12 +9,7 @@ EventNodeGrab::EventNodeGrab(std::shared_ptr<EvdevDeviceSource> source,
     : source_(std::move(source)) {
     // Read at each decision, so that a changed setting counts from the next start.
     source_->setGrabChoice([&defaults](const HIDDeviceProperties& pad) {
-        const auto chosen = defaults.objectForKey(kGrabbedControllersDefaultsKey);
-        if (!chosen || !chosen->is_array()) return false;
-        const std::string key = std::to_string(pad.vendorId) + ":" + std::to_string(pad.productId);
-        for (const auto& entry : *chosen)
-            if (entry.is_string() && entry.get<std::string>() == key) return true;
-        return false;
+        return isGrabbedController(defaults, pad.vendorId, pad.productId);
     });
     started_ = center.addObserver(kEventSimulationStartedNotification, nullptr,
                                   [this](const Notification&) { source_->setGrabbing(true); });

@@ -23,8 +23,8 @@ namespace {
 
 void printUsage(std::FILE* to) {
     std::fprintf(to,
-                 "usage: garvish [--headless [--driver-only | --mapper-only]] [--autostart]\n"
-                 "               [--pointer-marker] [--trace]\n"
+                 "usage: garvish [--mapper-only | --headless [--driver-only | --mapper-only]]\n"
+                 "               [--autostart] [--pointer-marker] [--trace]\n"
                  "               [--help] [FILE.garvish...]\n"
                  "Drives a wired Xbox One controller and publishes it as the game pad\n"
                  "\"XBox One Controller\", with its settings window and tray item. A second\n"
@@ -32,14 +32,15 @@ void printUsage(std::FILE* to) {
                  "(SIGINT) or SIGTERM. With --headless it runs without windows and also runs\n"
                  "the mapper: event simulation on, the mappings from the settings, the\n"
                  "mapping following the application in front; --driver-only leaves the\n"
-                 "mapper out, --mapper-only the driver, so that every USB device stays with\n"
-                 "its kernel driver. --autostart marks a launch at login. --pointer-marker\n"
-                 "draws a ring around the pointer that follows it (X11), for recordings and\n"
-                 "presentations. The packet trace goes to standard output when that is a\n"
-                 "terminal, a pipe or a file; --trace writes it to the systemd journal too,\n"
-                 "which otherwise gets only connection changes and USB failures. Mapping\n"
-                 "files named on the command line are imported into the mapping list, by the\n"
-                 "running garvish if there is one.\n"
+                 "mapper out. --mapper-only, with windows or without, leaves the driver out so\n"
+                 "that every USB device stays with its kernel driver: no controller window or\n"
+                 "tray item, no device rules check. --autostart marks a launch at login.\n"
+                 "--pointer-marker draws a ring around the pointer that follows it (X11), for\n"
+                 "recordings and presentations. The packet trace goes to standard output when\n"
+                 "that is a terminal, a pipe or a file; --trace writes it to the systemd\n"
+                 "journal too, which otherwise gets only connection changes and USB failures.\n"
+                 "Mapping files named on the command line are imported into the mapping list,\n"
+                 "by the running garvish if there is one.\n"
                  "Settings: %s\n",
                  garvish::JsonFileUserDefaults::defaultPath().c_str());
 }
@@ -103,10 +104,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "garvish: --driver-only goes with --headless\n");
         return 2;
     }
-    if (mapperOnly && !headless) {
-        std::fprintf(stderr, "garvish: --mapper-only goes with --headless\n");
-        return 2;
-    }
     if (driverOnly && mapperOnly) {
         std::fprintf(stderr, "garvish: --driver-only and --mapper-only exclude each other\n");
         return 2;
@@ -122,7 +119,7 @@ int main(int argc, char** argv) {
                          "garvish: no display found; garvish --headless runs without windows\n");
             return 1;
         }
-        return garvish::runWindowed(argc, argv, options, files);
+        return garvish::runWindowed(argc, argv, options, files, !mapperOnly);
     }
 #endif
     if (!files.empty()) {

@@ -2,12 +2,14 @@
 
 #include <signal.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QFileInfo>
 #include <QLocale>
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
 #include "controller_ui/controller_settings_window.h"
 #include "controller_ui/qt_panel_services.h"
@@ -23,6 +25,7 @@
 #include "qt/qt_run_loop.h"
 #include "qt/single_instance.h"
 #include "stop_signals.h"
+#include "ui/main_window.h"
 #include "ui/qt_string_table.h"
 #include "ui/translations.h"
 #include "windowed_mapper.h"
@@ -34,7 +37,7 @@
 namespace garvish {
 
 int runWindowed(int argc, char** argv, const std::vector<std::string>& options,
-                const std::vector<std::string>& files) {
+                const std::vector<std::string>& files, bool withDriver) {
     // Qt starts threads of its own: SIGINT and SIGTERM must be blocked in all of them, so
     // that only the loop's signalfd sees them.
     sigset_t stops;
@@ -97,76 +100,93 @@ int runWindowed(int argc, char** argv, const std::vector<std::string>& options,
     services.application = &application;
     services.defaultHelpBaseURL = "file://" GARVISH_DOC_DIR;
 
-    auto driver = DriverHost::create(loop, defaults, NotificationCenter::defaultCenter(), services,
-                                     arguments.contains(QStringLiteral("--trace")));
-    if (!driver) return 1;
-    ZuzorozOderez& frontEnd = driver->frontEnd();
+    // Without the driver no USB device is opened and its rules do not matter: the kernel's
+    // drivers keep every pad, and the controller's window and tray item have nothing to show.
+    std::unique_ptr<DriverHost> driver;
+    ZuzorozOderez* frontEnd = nullptr;
+    if (withDriver) {
+        driver = DriverHost::create(loop, defaults, NotificationCenter::defaultCenter(), services,
+                                    arguments.contains(QStringLiteral("--trace")));
+        if (!driver) return 1;
+        frontEnd = &driver->frontEnd();
 
-    // The driver starts only with its device rules in place and root's alone.
-    PkexecRunner administrator;
-    DriverPermissions permissions(
-        alerts, administrator,
-        DriverPermissions::installerFor(QCoreApplication::applicationFilePath().toStdString(),
-                                        GARVISH_BUILD_PROGRAM, GARVISH_BUILD_INSTALLER,
-                                        GARVISH_INSTALLER));
-    switch (permissions.checkOwnership(
-        checkDriverRules(DriverRulesLayout::installed(), systemFileStatus()))) {
-        case DriverPermissions::Outcome::Passed:
-            break;
-        case DriverPermissions::Outcome::Repaired:
-            frontEnd.relaunch();
-            return 0;
-        case DriverPermissions::Outcome::Quit:
-        case DriverPermissions::Outcome::RepairFailed:
-            return 1;
+        // The driver starts only with its device rules in place and root's alone.
+        PkexecRunner administrator;
+        DriverPermissions permissions(
+            alerts, administrator,
+            DriverPermissions::installerFor(QCoreApplication::applicationFilePath().toStdString(),
+                                            GARVISH_BUILD_PROGRAM, GARVISH_BUILD_INSTALLER,
+                                            GARVISH_INSTALLER));
+        switch (permissions.checkOwnership(
+            checkDriverRules(DriverRulesLayout::installed(), systemFileStatus()))) {
+            case DriverPermissions::Outcome::Passed:
+                break;
+            case DriverPermissions::Outcome::Repaired:
+                frontEnd->relaunch();
+                return 0;
+            case DriverPermissions::Outcome::Quit:
+            case DriverPermissions::Outcome::RepairFailed:
+                return 1;
+        }
     }
 
-    ControllerSettingsWindow window(driver->frontEndPointer(), defaults, statusBar.isAvailable());
-    frontEnd.setView(&window);
-    alerts.setParent(&window);
+    std::unique_ptr<ControllerSettingsWindow> window;
+    if (frontEnd) {
+        window = std::make_unique<ControllerSettingsWindow>(driver->frontEndPointer(), defaults,
+                                                            statusBar.isAvailable());
+        frontEnd->setView(window.get());
+        alerts.setParent(window.get());
+    }
     // The mapper: its main window is what a user launching garvish gets.
     auto mapper = WindowedMapper::create(loop, defaults, NotificationCenter::defaultCenter(),
                                          statusBar.isAvailable());
     MainController& mainController = mapper->controller();
-    mainController.setControllerSettingsOpener([&frontEnd] { frontEnd.bringToFront(); });
+    if (frontEnd)
+        mainController.setControllerSettingsOpener([frontEnd] { frontEnd->bringToFront(); });
+    else
+        mainController.window().controllerSettingsAction()->setVisible(false);
+    // What is connected here ends before the windows and the mapper do.
+    QObject launched;
     // A second launch brings back the windows of this one.
     // A later start with mapping files hands them over: they are imported here in turn.
     // The controller's window comes back with it only where the user had it open.
     QObject::connect(
-        &instance, &SingleInstance::messageReceived, &window,
-        [&frontEnd, &mainController, &mapper, &window](const InstanceMessage& message) {
+        &instance, &SingleInstance::messageReceived, &launched,
+        [frontEnd, &mainController, &mapper, &window](const InstanceMessage& message) {
             if (!message.files.isEmpty()) {
                 mapper->mappings().openFiles(message.files);
                 return;
             }
-            if (window.isVisible()) frontEnd.bringToFront();
+            if (window && window->isVisible()) frontEnd->bringToFront();
             mainController.reopen();
         });
     // Messages that came while the rules alert was up are handed on from the loop.
     instance.startDelivering();
     mainController.applicationWillFinishLaunching();
 
-    frontEnd.awakeFromNib();
+    if (frontEnd) frontEnd->awakeFromNib();
     // "Keep running in the tray" starts without a window, the mapper's included, but only
     // where a tray shows the items: the user is never left with neither.
     const bool trayOnly = defaults.boolForKey("hideDockIcon") &&
                           defaults.boolForKey("menuBarMenu") && statusBar.isAvailable();
     // One window at the start, the mapper's: the controller's opens from the View menu and
     // the tray, and by itself when the first controller connects.
-    window.hide();
-    window.setOpensOnFirstConnection(!trayOnly);
+    if (window) {
+        window->hide();
+        window->setOpensOnFirstConnection(!trayOnly);
+    }
 
     // At a login start the panel may come up after us: look for the tray a few more times.
     QTimer trayRetry;
     int trayTries = 0;
-    if (!statusBar.isAvailable() &&
+    if (window && !statusBar.isAvailable() &&
         arguments.contains(QString::fromLatin1(Autostart::kLoginArgument))) {
         trayRetry.setInterval(2000);
-        QObject::connect(&trayRetry, &QTimer::timeout, &window, [&] {
+        QObject::connect(&trayRetry, &QTimer::timeout, &launched, [&] {
             if (statusBar.isAvailable()) {
                 trayRetry.stop();
-                window.setTrayAvailable(true);
-                frontEnd.updateButtonState();
+                window->setTrayAvailable(true);
+                frontEnd->updateButtonState();
             } else if (++trayTries >= 15) {
                 trayRetry.stop();
             }
@@ -178,17 +198,17 @@ int runWindowed(int argc, char** argv, const std::vector<std::string>& options,
     if (arguments.contains(QStringLiteral("--pointer-marker")))
         mainController.setPointerMarkerShown(true);
 
-    driver->start();
+    if (driver) driver->start();
     mainController.applicationDidFinishLaunching(
         arguments.contains(QString::fromLatin1(Autostart::kLoginArgument)), trayOnly);
     // Mapping files named on our own command line, once the list is loaded.
     if (!mappingFiles.isEmpty())
-        QTimer::singleShot(0, &window,
+        QTimer::singleShot(0, &launched,
                            [&mapper, mappingFiles] { mapper->mappings().openFiles(mappingFiles); });
     mainLoopRuns = true;
     const int status = app.exec();
     mapper.reset();
-    frontEnd.setView(nullptr);
+    if (frontEnd) frontEnd->setView(nullptr);
     return status;
 }
 

@@ -1,6 +1,7 @@
 #include "windowed_mapper.h"
 
 #include <QAction>
+#include <QLayout>
 #include <QMenu>
 #include <QToolButton>
 
@@ -11,6 +12,8 @@
 #include "platform/linux/timerfd_frame_clock.h"
 #include "platform/linux/x11_pointer_overlay.h"
 #include "platform/linux/session_workspace.h"
+#include "ui/device_view_controller.h"
+#include "ui/grab_check_box.h"
 #include "ui/main_window.h"
 #include "ui/qt_application_activity.h"
 #include "ui_logic/settings_not_saved.h"
@@ -101,6 +104,9 @@ std::unique_ptr<WindowedMapper> WindowedMapper::create(RunLoop& loop, UserDefaul
         defaults, [controller = std::weak_ptr<MainController>(mapper->controller_)](const Error& e) {
             if (auto c = controller.lock()) c->presentErrorSheet(e);
         });
+    // Under the input tree: whether the selected pad is held while events are simulated.
+    GXDeviceViewController* devices = mapper->controller_->window().deviceView();
+    devices->layout()->addWidget(new GrabCheckBox(*devices, sharedDefaults, devices));
     return mapper;
 }
 

@@ -1,7 +1,8 @@
 #!/bin/sh
 # garvish as a user runs it: --help, a wrong option, one clear line and a failure status
 # when no display is reachable, and with --headless a clean exit (status 0) on SIGTERM and
-# on SIGINT once its start-up has run, also as the driver alone and as the mapper alone. No
+# on SIGINT once its start-up has run, also as the driver alone and as the mapper alone;
+# --mapper-only also goes without --headless (the windowed mapper, tested with X). No
 # controller needs to be present.
 set -u
 bin=$1
@@ -17,9 +18,9 @@ export XDG_CONFIG_HOME="$tmp/config"
 "$bin" --driver-only 2>"$tmp/err"
 [ $? -eq 2 ] && grep -q -- '--driver-only goes with --headless' "$tmp/err" ||
     { echo "--driver-only without --headless must say so and exit with status 2"; exit 1; }
-for args in "--mapper-only" "--headless --driver-only --mapper-only"; do
+for args in "--headless --driver-only --mapper-only" "--driver-only --mapper-only"; do
     "$bin" $args 2>"$tmp/err"
-    [ $? -eq 2 ] && grep -q -- '--mapper-only' "$tmp/err" ||
+    [ $? -eq 2 ] && grep -q -- '--driver-only' "$tmp/err" ||
         { echo "$args must say what is wrong and exit with status 2"; exit 1; }
 done
 # Mapping files are imported into the window's list; without windows that is refused.
@@ -27,12 +28,17 @@ done
 [ $? -eq 2 ] && grep -q 'imported by garvish with windows' "$tmp/err" ||
     { echo "--headless with a mapping file must say so and exit with status 2"; exit 1; }
 
-# Without any display the windowed start says so in one line and fails, without a core.
-env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin" >"$tmp/out" 2>"$tmp/err"
-status=$?
-[ $status -ne 0 ] && [ $status -lt 128 ] || { echo "no display: exit status $status"; exit 1; }
-[ "$(wc -l < "$tmp/err")" -eq 1 ] && grep -q 'no display found.*--headless' "$tmp/err" ||
-    { echo "no display: expected one line naming --headless, got:"; cat "$tmp/err"; exit 1; }
+# Without any display the windowed start, also the mapper's alone, says so in one line and
+# fails, without a core.
+for args in "" "--mapper-only"; do
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin" $args >"$tmp/out" 2>"$tmp/err"
+    status=$?
+    [ $status -ne 0 ] && [ $status -lt 128 ] ||
+        { echo "no display ($args): exit status $status"; exit 1; }
+    [ "$(wc -l < "$tmp/err")" -eq 1 ] && grep -q 'no display found.*--headless' "$tmp/err" ||
+        { echo "no display ($args): expected one line naming --headless, got:"; cat "$tmp/err"
+          exit 1; }
+done
 
 for args in "--headless TERM" "--headless INT" "--headless --driver-only TERM" \
     "--headless --driver-only --trace INT"; do

@@ -5,17 +5,7 @@
 # the device rules are not installed, since garvish then shows its rules alert.
 set -u
 bin=$1
-tmp=$(mktemp -d)
-export XDG_CONFIG_HOME="$tmp/config" XDG_RUNTIME_DIR="$tmp/runtime"
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-pid=
-trap '[ -n "$pid" ] && kill -9 $pid 2>/dev/null; rm -rf "$tmp"' EXIT
-fail() { echo "FAIL: $*"; cat "$tmp/err" 2>/dev/null; exit 1; }
-wait_for() {  # wait_for TENTHS COMMAND...: until the command succeeds
-    n=$1; shift
-    while [ "$n" -gt 0 ]; do "$@" && return 0; sleep 0.1; n=$((n - 1)); done
-    return 1
-}
+. "$(dirname "$0")/garvish_x_session.sh"
 has_window() { xdotool search --onlyvisible --name '^Garvish$' >/dev/null 2>&1; }
 # The rules alert comes alone, before the mapper's window of the same title (an error
 # sheet on that window is a dialog too, but comes with it).
@@ -41,13 +31,6 @@ start() {
         echo "the device rules are not installed here: garvish shows its alert (skipped)"
         exit 77
     fi
-}
-stop() {
-    kill -TERM $pid
-    wait $pid
-    status=$?
-    pid=
-    [ $status -eq 0 ] || fail "status $status after SIGTERM"
 }
 
 # Handed over to the running garvish; a name that is not UTF-8 (Latin-1 "café") too.
