@@ -37,8 +37,9 @@ void printUsage(std::FILE* to) {
                  "tray item, no device rules check. --autostart marks a launch at login.\n"
                  "--pointer-marker draws a ring around the pointer that follows it (X11), for\n"
                  "recordings and presentations. The packet trace goes to standard output when\n"
-                 "that is a terminal, a pipe or a file; --trace writes it to the systemd\n"
-                 "journal too, which otherwise gets only connection changes and USB failures.\n"
+                 "that is a terminal, a pipe or a file;\n"
+                 "--trace writes it to the systemd journal too, which otherwise gets only\n"
+                 "connection changes and USB failures.\n"
                  "Mapping files named on the command line are imported into the mapping list,\n"
                  "by the running garvish if there is one.\n"
                  "Settings: %s\n",
