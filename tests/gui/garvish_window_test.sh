@@ -6,23 +6,13 @@
 # the device rules are not installed, since garvish then shows its rules alert instead.
 set -u
 bin=$1
-tmp=$(mktemp -d)
-export XDG_CONFIG_HOME="$tmp/config" XDG_RUNTIME_DIR="$tmp/runtime"
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-pid=
-trap '[ -n "$pid" ] && kill -9 $pid 2>/dev/null; rm -rf "$tmp"' EXIT
-fail() { echo "FAIL: $*"; cat "$tmp/err" 2>/dev/null; exit 1; }
+. "$(dirname "$0")/garvish_x_session.sh"
 visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
 # The mapper's window, not the tray items' small windows of the same name.
 window_id() {
     for w in $(xdotool search --onlyvisible --name '^Garvish$' 2>/dev/null); do
         [ "$(xwininfo -id "$w" | awk '/Width:/ {print $NF}')" -gt 100 ] && echo "$w" && return
     done
-}
-wait_for() {  # wait_for TENTHS COMMAND...: until the command succeeds
-    n=$1; shift
-    while [ "$n" -gt 0 ]; do "$@" && return 0; sleep 0.1; n=$((n - 1)); done
-    return 1
 }
 has_window() { [ -n "$(window_id)" ]; }
 is_dialog() { xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q DIALOG; }
@@ -65,9 +55,5 @@ if command -v trayer >/dev/null 2>&1; then
     kill -0 $pid 2>/dev/null || fail "closing the window ended garvish"
 fi
 
-kill -TERM $pid
-wait $pid
-status=$?
-pid=
-[ $status -eq 0 ] || fail "status $status after SIGTERM"
+stop
 echo ok
