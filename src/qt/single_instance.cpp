@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDeadlineTimer>
@@ -62,6 +63,10 @@ SingleInstance::SingleInstance(QString folder, QObject* parent)
 SingleInstance::~SingleInstance() {
     // The connections go with the server; they no longer count.
     for (QLocalSocket* socket : server_.findChildren<QLocalSocket*>()) socket->disconnect(this);
+    // The primary leaves no file behind. It removes the lock file while it still holds the
+    // lock; a start that opened the file just before locks a file nobody else finds, sees
+    // that, and opens the path anew (takeLock).
+    if (holdsLock_) ::unlink(QFile::encodeName(lockPath()).constData());
     if (lockFd_ >= 0) ::close(lockFd_);
 }
 
@@ -73,12 +78,36 @@ QString SingleInstance::defaultFolder() {
 QString SingleInstance::socketPath() const { return QDir(folder_).filePath("garvish.socket"); }
 QString SingleInstance::lockPath() const { return QDir(folder_).filePath("garvish.lock"); }
 
+int SingleInstance::openLockFile() const {
+    // Held open (and locked, by the primary) for the life of the process; not inherited.
+    return ::open(QFile::encodeName(lockPath()).constData(),
+                  O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
+}
+
 bool SingleInstance::takeLock() {
-    if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) return false;
-    // Who holds it, for the message of a later start that cannot reach us.
-    const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
-    if (::ftruncate(lockFd_, 0) == 0) (void)!::pwrite(lockFd_, pid.constData(), pid.size(), 0);
-    return true;
+    constexpr int kAttempts = 5;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) return false;
+        // The lock counts only on the file that the path names now: a primary that ended
+        // removes its file, and a lock on that removed file would make a second primary.
+        struct stat held {}, named {};
+        if (::fstat(lockFd_, &held) == 0 &&
+            ::lstat(QFile::encodeName(lockPath()).constData(), &named) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+            holdsLock_ = true;
+            // Who holds it, for the message of a later start that cannot reach us.
+            const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
+            if (::ftruncate(lockFd_, 0) == 0)
+                (void)!::pwrite(lockFd_, pid.constData(), pid.size(), 0);
+            return true;
+        }
+        const int fd = openLockFile();
+        if (fd < 0) return false;
+        ::close(lockFd_);
+        lockFd_ = fd;
+    }
+    errno = EWOULDBLOCK;
+    return false;
 }
 
 bool SingleInstance::listen() {
@@ -92,9 +121,7 @@ SingleInstance::Role SingleInstance::start(const InstanceMessage& message) {
         error_ = QStringLiteral("%1: no runtime folder for the instance socket").arg(kCannotTell);
         return Role::Failed;
     }
-    // Held open (and locked, by the primary) for the life of the process; not inherited.
-    lockFd_ = ::open(QFile::encodeName(lockPath()).constData(),
-                     O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
+    lockFd_ = openLockFile();
     if (lockFd_ < 0) {
         error_ = QStringLiteral("%1: cannot open %2: %3")
                      .arg(kCannotTell, lockPath(), QString::fromLocal8Bit(std::strerror(errno)));

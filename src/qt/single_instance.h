@@ -53,6 +53,7 @@ private:
     enum class Answer { Taken, Refused, None };
     Answer handOver(const QByteArray& bytes, int timeoutMs);
     bool takeLock();
+    int openLockFile() const;
     bool listen();
     void acceptConnections();
     void serve(class QLocalSocket* socket);
@@ -63,6 +64,7 @@ private:
     QString error_;
     QLocalServer server_;
     int lockFd_ = -1;
+    bool holdsLock_ = false;  // the primary: its lock file goes with it
     // The connections being read, oldest first.
     QList<class QLocalSocket*> served_;
     bool crowded_ = false;

@@ -322,6 +322,20 @@ private slots:
         QCOMPARE(received[0][0].value<InstanceMessage>().arguments, QStringList{"--first"});
     }
 
+    // The primary that ends takes its files with it, and the next start is the primary.
+    void anEndedPrimaryLeavesNoFile() {
+        {
+            SingleInstance primary(folder());
+            QCOMPARE(primary.start({}), SingleInstance::Role::Primary);
+            QVERIFY(QFile::exists(primary.lockPath()));
+        }
+        QCOMPARE(QDir(folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                 QStringList{});
+        QProcess next;
+        startPrimary(next);
+        quit(next);
+    }
+
     // A name in Latin-1 is no UTF-8: its bytes arrive as the command line had them.
     void fileNamesArriveAsTheirBytes() {
         QProcess primary;

@@ -60,6 +60,12 @@ scenario_journey() {
 
     # 2. In the mapper's window, pressing A selects the row of the button that carries it.
     activate "$main" || return
+    # A pressed while the settings window was in front has selected its row already: the
+    # stick's half first, so that the picture shows the row changing to A's.
+    pad "$STICK_UP"
+    pad "$AT_REST"
+    wait_until 10 selected_is "~Low" || { fail "pushing the stick up selected nothing"; return; }
+    sleep 1
     shot "$main" "$d/journey-2-before.png"
     press_on_pad
     wait_until 10 selected_is "~Button 1" ||
