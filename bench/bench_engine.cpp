@@ -99,10 +99,11 @@ BENCHMARK(BM_DispatchButtonValue);
 
 void BM_FrameFourMovers(benchmark::State& state) {
     BenchEngine bench;
-    // Four different movers, engaged far enough never to leave the frame list.
+    // Four different movers, engaged far enough never to leave the frame list; each pair of
+    // opposite ones leaves two whole points a frame, so every frame posts one motion.
     for (std::int32_t axis = 0; axis < 4; ++axis) {
-        auto mover = std::make_shared<GXOutputMouseMove>(axis, 1.0f + static_cast<float>(axis));
-        mover->setMagnitude(0.5f);
+        auto mover = std::make_shared<GXOutputMouseMove>(axis, axis % 2 == 0 ? 1.0f : 3.0f);
+        mover->setMagnitude(1.0f);
         mover->setRunning(true, *bench.engine);
         bench.engine->addRunningOutput(mover);
     }
@@ -114,8 +115,9 @@ void BM_FrameFourMovers(benchmark::State& state) {
     }
     state.counters["allocs_per_frame"] = benchmark::Counter(
         static_cast<double>(bench::allocationCount() - before), benchmark::Counter::kAvgIterations);
-    if (bench.poster->count != 4 * static_cast<std::uint64_t>(state.iterations()))
-        state.SkipWithError("a frame did not move every pointer mover");
+    // The four steps go out together, as one diagonal motion a frame.
+    if (bench.poster->count != static_cast<std::uint64_t>(state.iterations()))
+        state.SkipWithError("a frame did not post one motion of every pointer mover");
 }
 BENCHMARK(BM_FrameFourMovers);
 
