@@ -183,6 +183,14 @@ void VHIDDevice::setPointerPosition(int index, VHIDPoint position) {
     changed();
 }
 
+void VHIDDevice::setButtonsPressed(std::uint32_t which, std::uint32_t pressed) {
+    if (buttonCount() < 32) which &= (std::uint32_t{1} << buttonCount()) - 1;
+    const std::uint32_t next = (buttons_ & ~which) | (pressed & which);
+    if (next == buttons_) return;
+    buttons_ = next;
+    changed();
+}
+
 bool VHIDDevice::buttonPressed(int index) const {
     return index >= 0 && index < buttonCount() && button(index);
 }
