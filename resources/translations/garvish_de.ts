@@ -807,4 +807,23 @@ Garvish ist freie Software: Sie können sie unter den Bedingungen der GNU Genera
         <translation>Die aktive Zuordnung; öffnet die Liste der Zuordnungen</translation>
     </message>
 </context>
+<context>
+    <name>garvish::GrabCheckBox</name>
+    <message>
+        <source>Hide this controller from games while simulating</source>
+        <translation>Diesen Controller beim Simulieren vor Spielen verbergen</translation>
+    </message>
+    <message>
+        <source>Select a controller in the list of inputs.</source>
+        <translation>Wählen Sie einen Controller in der Liste der Eingaben.</translation>
+    </message>
+    <message>
+        <source>While events are simulated, games do not see this controller&apos;s own input.</source>
+        <translation>Während Ereignisse simuliert werden, sehen Spiele die eigenen Eingaben dieses Controllers nicht.</translation>
+    </message>
+    <message>
+        <source>Not available for this controller: it is not read from an event node.</source>
+        <translation>Für diesen Controller nicht verfügbar: Er wird nicht über einen Event-Knoten gelesen.</translation>
+    </message>
+</context>
 </TS>

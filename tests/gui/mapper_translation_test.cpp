@@ -12,6 +12,8 @@
 #include "ui_mappings/gx_mapping_menu_controller.h"
 
 #include "foundation/notification_center.h"
+#include "ui/device_view_controller.h"
+#include "ui/grab_check_box.h"
 #include "ui/key_input_field.h"
 #include "ui/output_view_controller.h"
 #include "ui/qt_string_table.h"
@@ -40,6 +42,13 @@ private slots:
         QCOMPARE(editor.mouseDirSelect()->segment(0)->text(), QStringLiteral("Links"));
         GXKeyInputField field;
         QCOMPARE(field.accessibleName(), QStringLiteral("Taste"));
+        auto defaults = std::make_shared<MemoryUserDefaults>();
+        GXDeviceViewController devices(defaults);
+        GrabCheckBox grab(devices, defaults);
+        QCOMPARE(grab.text(),
+                 QStringLiteral("Diesen Controller beim Simulieren vor Spielen verbergen"));
+        QCOMPARE(grab.toolTip(),
+                 QString::fromUtf8("W\u00e4hlen Sie einen Controller in der Liste der Eingaben."));
     }
 
     void theLogicsTextsComeFromTheSameTable() {
