@@ -227,8 +227,7 @@ void VHIDDevice::fillState(std::vector<std::uint8_t>& report) const {
     report.assign(reportSize(), 0);
     std::size_t bit = 0;
     for (int index : buttonBits_) {
-        if (button(index))
-            report[bit / 8] |= static_cast<std::uint8_t>(1u << (bit % 8));
+        if (button(index)) report[bit / 8] |= static_cast<std::uint8_t>(1u << (bit % 8));
         ++bit;
     }
     if (hasHat_) {

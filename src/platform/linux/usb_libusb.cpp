@@ -127,8 +127,7 @@ public:
             const libusb_interface& interface = descriptor.config->interface[i];
             for (int a = 0; a < interface.num_altsetting; ++a) {
                 const libusb_interface_descriptor& alt = interface.altsetting[a];
-                if (alt.bInterfaceNumber != number || alt.bAlternateSetting != alternate)
-                    continue;
+                if (alt.bInterfaceNumber != number || alt.bAlternateSetting != alternate) continue;
                 std::vector<UsbPipeProperties> found;
                 for (int e = 0; e < alt.bNumEndpoints; ++e) {
                     const libusb_endpoint_descriptor& ep = alt.endpoint[e];

@@ -89,9 +89,7 @@ public:
         watching_ = true;
     }
 
-    int control(unsigned long request, void* argument) {
-        return port_->control(request, argument);
-    }
+    int control(unsigned long request, void* argument) { return port_->control(request, argument); }
     UsbDescriptorSource& descriptors() { return *descriptors_; }
 
     UsbResult submit(const void* owner, unsigned char type, unsigned char endpoint,

@@ -4,8 +4,8 @@
 #include <linux/usbdevice_fs.h>
 #include <sys/ioctl.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -64,12 +64,12 @@ struct FakeUsbfs {
                              boundDriver.c_str(), USBDEVFS_MAXDRIVERNAME);
                 return 0;
             case USBDEVFS_DISCONNECT_CLAIM:
-                calls.push_back("claim " + std::to_string(static_cast<usbdevfs_disconnect_claim*>(
-                                                              argument)->interface));
+                calls.push_back(
+                    "claim " +
+                    std::to_string(static_cast<usbdevfs_disconnect_claim*>(argument)->interface));
                 return 0;
             case USBDEVFS_RELEASEINTERFACE:
-                calls.push_back("release " +
-                                std::to_string(*static_cast<unsigned int*>(argument)));
+                calls.push_back("release " + std::to_string(*static_cast<unsigned int*>(argument)));
                 return 0;
             case USBDEVFS_IOCTL: {
                 auto* command = static_cast<usbdevfs_ioctl*>(argument);
@@ -78,8 +78,9 @@ struct FakeUsbfs {
                 return 0;
             }
             case USBDEVFS_SETINTERFACE:
-                calls.push_back("alternate " + std::to_string(static_cast<usbdevfs_setinterface*>(
-                                                                  argument)->altsetting));
+                calls.push_back(
+                    "alternate " +
+                    std::to_string(static_cast<usbdevfs_setinterface*>(argument)->altsetting));
                 return 0;
             case USBDEVFS_SETCONFIGURATION:
                 calls.push_back("configuration " +
