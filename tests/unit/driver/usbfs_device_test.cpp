@@ -33,7 +33,7 @@ struct FakeUsbfs {
     void complete(std::size_t i, const std::vector<std::uint8_t>& bytes, int status = 0) {
         usbdevfs_urb* urb = queued.at(i);
         queued.erase(queued.begin() + static_cast<long>(i));
-        std::memcpy(urb->buffer, bytes.data(), bytes.size());
+        if (!bytes.empty()) std::memcpy(urb->buffer, bytes.data(), bytes.size());
         urb->actual_length = static_cast<int>(bytes.size());
         urb->status = status;
         completed.push_back(urb);
