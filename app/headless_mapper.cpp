@@ -64,15 +64,6 @@ std::unique_ptr<HeadlessMapper> HeadlessMapper::create(RunLoop& loop, UserDefaul
     mapper->grab_ = std::make_unique<EventNodeGrab>(pads.eventNodes, defaults, center);
     mapper->engine_->setDelegate(mapper->delegate_);
 
-    HeadlessMapper* self = mapper.get();
-    std::weak_ptr<bool> alive = mapper->alive_;
-    mapper->mappingChanged_ = center.addObserver(kMappingChangedNotification, mapper->engine_.get(),
-                                                 [self, alive, &loop](const Notification&) {
-                                                     loop.post([self, alive] {
-                                                         if (!alive.expired())
-                                                             self->rememberSelection();
-                                                     });
-                                                 });
     mapper->engine_->mappingList().load();
     mapper->follower_ =
         std::make_unique<GXAutomaticMappingSwitch>(mapper->engine_, workspace, center);
@@ -84,29 +75,13 @@ std::unique_ptr<HeadlessMapper> HeadlessMapper::create(RunLoop& loop, UserDefaul
 }
 
 HeadlessMapper::~HeadlessMapper() {
-    alive_.reset();
     follower_.reset();
-    mappingChanged_.reset();
     if (engine_) {
         engine_->setSimulatingEvents(false);
         engine_->stopHid();
         engine_.reset();
     }
     setOutputContext(previousContext_);
-}
-
-// A restart comes back to the mapping the user chose last (by a mapping-switch output), not
-// to one that automatic switching picked for the application in front. The manual mapping is
-// read once the switch is complete: during an automatic choice it changes for a moment.
-void HeadlessMapper::rememberSelection() {
-    if (!engine_) return;
-    const GXMappingList& list = engine_->mappingList();
-    const std::int64_t index = list.indexOfMapping(list.manualMapping().get());
-    if (index == kMappingNotFound) return;
-    if (defaults_->integerForKey(kSelectedDefaultsKey, -1) == index) return;
-    if (auto saved = defaults_->setObjectForKey(kSelectedDefaultsKey, index); !saved)
-        logf(LogLevel::Error, "Could not save the selected mapping: %s",
-             saved.error().localizedDescription.c_str());
 }
 
 }  // namespace garvish

@@ -32,7 +32,6 @@ public:
 private:
     class Delegate;
     HeadlessMapper() = default;
-    void rememberSelection();
 
     std::shared_ptr<OutputContext> previousContext_;
     std::shared_ptr<UserDefaults> defaults_;
@@ -40,8 +39,6 @@ private:
     std::shared_ptr<GXInputController> engine_;
     std::unique_ptr<EventNodeGrab> grab_;  // the pads held while events are simulated
     std::unique_ptr<GXAutomaticMappingSwitch> follower_;
-    Observation mappingChanged_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace garvish

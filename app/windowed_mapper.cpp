@@ -25,14 +25,12 @@ namespace {
 // The mapping list at the window's mapping button, and the mapping section in the window's
 // "Mappings" menu (with import, export and Ctrl+1 to Ctrl+9) and in the tray item's menu.
 std::shared_ptr<MappingsUi> makeMappingsUi(MainController& controller,
-                                           std::shared_ptr<UserDefaults> defaults,
                                            NotificationCenter& center) {
     GXMainWindow& window = controller.window();
     MappingsUiServices services;
     services.list = &controller.engine().mappingList();
     services.window = &window;
     services.trigger = window.mappingButton();
-    services.defaults = std::move(defaults);
     services.center = &center;
     services.restoreToForeground = [&controller] {
         controller.presentation().restoreToForeground();
@@ -97,7 +95,7 @@ std::unique_ptr<WindowedMapper> WindowedMapper::create(RunLoop& loop, UserDefaul
     };
     mapper->controller_ = MainController::create(std::move(ui));
     mapper->engine_->setDelegate(mapper->controller_);
-    mapper->mappings_ = makeMappingsUi(*mapper->controller_, sharedDefaults, center);
+    mapper->mappings_ = makeMappingsUi(*mapper->controller_, center);
     // Changes that are not kept: the user is told once, in the window.
     mapper->defaults_ = &defaults;
     tellWhenSettingsAreNotSaved(

@@ -336,25 +336,12 @@ void MainController::mappingDidChange(const GXMappingChangedInfo& info) {
     showMappingName();
     statusIcon_->mappingDidChange(window_->isVisible());
     loadOutputForInput(window_->deviceView()->selectedHandler());
-    rememberManualMapping();
 }
 
 void MainController::showMappingName() {
     const auto& current = services_.engine->currentMapping();
     showMappingOnButton(window_->mappingButton(),
                         current ? QString::fromStdString(current->name()) : QString());
-}
-
-// A restart comes back to the mapping the user chose, not to one picked for the application
-// in front.
-void MainController::rememberManualMapping() {
-    const GXMappingList& list = services_.engine->mappingList();
-    const std::int64_t index = list.indexOfMapping(list.manualMapping().get());
-    if (index == kMappingNotFound) return;
-    if (services_.defaults->integerForKey(kSelectedDefaultsKey, -1) == index) return;
-    if (auto saved = services_.defaults->setObjectForKey(kSelectedDefaultsKey, index); !saved)
-        logf(LogLevel::Error, "Could not save the selected mapping: %s",
-             saved.error().localizedDescription.c_str());
 }
 
 void MainController::setPointerMarkerShown(bool shown) {

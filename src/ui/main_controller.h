@@ -129,7 +129,6 @@ private:
     void eventSimulationChanged(bool on);
     void mappingDidChange(const GXMappingChangedInfo& info);
     void showMappingName();
-    void rememberManualMapping();
     void windowCloseRequested();
     void showPendingInput();
     // Whether the tray shows our item now; a tray may come up after we started.
