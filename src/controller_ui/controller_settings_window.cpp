@@ -160,12 +160,7 @@ std::string ControllerSettingsWindow::productIDText() const {
 
 void ControllerSettingsWindow::picturesChanged() { ui_->controllerPicture->picturesChanged(); }
 
-void ControllerSettingsWindow::bringToFront() {
-    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    show();
-    raise();
-    activateWindow();
-}
+void ControllerSettingsWindow::bringToFront() { showAndRaise(this); }
 
 void ControllerSettingsWindow::closeEvent(QCloseEvent* event) {
     event->accept();

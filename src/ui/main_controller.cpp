@@ -6,7 +6,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -14,11 +13,11 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "foundation/log.h"
 #include "mapping/mapping.h"
 #include "qt/mapping_button_text.h"
 #include "qt/user_windows.h"
 #include "ui/device_view_controller.h"
+#include "ui/error_sheet_presenter.h"
 #include "ui/main_window.h"
 #include "ui/output_view_controller.h"
 
@@ -34,17 +33,6 @@ QString iconPath(const std::string& imageName) {
                : QStringLiteral(":/garvish/mapper/statusMenuIconDisabled.svg");
 }
 
-// The reason for an error in words, where the description alone leaves the user guessing;
-// the domain and the code are for the log, not for the user.
-QString reasonFor(const Error& error) {
-    if (error.domain == kGarvishErrorDomain && error.code == kInvalidMappingFileCode)
-        return QApplication::translate(
-            "MainController",
-            "A mapping file is JSON text that holds the mapping's name and its bindings; this "
-            "file is not, or it is damaged.");
-    return {};
-}
-
 }  // namespace
 
 // Foreground application or tray element, as a Linux desktop shows it: the main window with
@@ -55,47 +43,10 @@ public:
     void makeForegroundApplication() override {}
     void makeBackgroundElement() override { hideApplication(); }
     void activateApplication() override { owner_.window_->activateWindow(); }
-    void showMainWindow() override {
-        GXMainWindow& w = *owner_.window_;
-        if (w.isMinimized()) w.showNormal();
-        w.show();
-        w.raise();
-        w.activateWindow();
-    }
+    void showMainWindow() override { showAndRaise(owner_.window_.get()); }
     void hideApplication() override {
         // The tray items' own windows stay: they are the way back.
         for (QWidget* widget : otherVisibleUserWindows(nullptr)) widget->hide();
-    }
-
-private:
-    MainController& owner_;
-};
-
-// Errors as window-modal message boxes on the main window, opened without a loop of their own.
-class MainController::SheetPresenter final : public ErrorSheetPresenter {
-public:
-    explicit SheetPresenter(MainController& owner) : owner_(owner) {}
-    bool hasAttachedSheet() const override { return owner_.window_->hasAttachedSheet(); }
-    void activateAndShowMainWindow() override { Presenter(owner_).showMainWindow(); }
-    void presentErrorSheet(const Error& error) override {
-        auto* box = new QMessageBox(QMessageBox::Warning, QApplication::applicationDisplayName(),
-                                    QString::fromStdString(error.localizedDescription),
-                                    QMessageBox::Ok, owner_.window_.get());
-        box->setObjectName(QStringLiteral("errorSheet"));
-        box->setTextFormat(Qt::PlainText);
-        box->setInformativeText(reasonFor(error));
-        logf(LogLevel::Error, "%s (%s %d)", error.localizedDescription.c_str(),
-             error.domain.c_str(), error.code);
-        box->setWindowModality(Qt::WindowModal);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        std::weak_ptr<MainController> weak = owner_.weak_from_this();
-        QObject::connect(box, &QMessageBox::finished, owner_.context_.get(), [weak] {
-            // The next sheet once this one has left the window.
-            QTimer::singleShot(0, [weak] {
-                if (auto self = weak.lock()) self->errors_->errorSheetDidEnd();
-            });
-        });
-        box->open();
     }
 
 private:
@@ -155,7 +106,10 @@ void MainController::setUp() {
 
     presentation_ = std::make_unique<ApplicationPresentation>(std::make_shared<Presenter>(*this),
                                                               *services_.loop, services_.defaults);
-    errors_ = std::make_unique<ErrorSheetQueue>(std::make_shared<SheetPresenter>(*this));
+    auto sheets = std::make_shared<QtErrorSheetPresenter>(
+        window_.get(), [w = window_.get()] { showAndRaise(w); });
+    errors_ = std::make_unique<ErrorSheetQueue>(sheets);
+    sheets->setQueue(errors_.get());
 
     // The tray item and its menu.
     statusItemMenu_ = std::make_unique<QMenu>();

@@ -120,7 +120,6 @@ public:
 
 private:
     class Presenter;
-    class SheetPresenter;
     class TrayIconView;
 
     explicit MainController(MainControllerServices services);

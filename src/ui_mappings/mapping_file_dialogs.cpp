@@ -6,50 +6,10 @@
 #include <QPushButton>
 
 #include "foundation/log.h"
+#include "qt/user_windows.h"
 #include "ui_logic/file_names.h"
 
 namespace garvish {
-
-bool hasWindowModalDialog(const QWidget* window) {
-    if (!window) return false;
-    for (const QWidget* child : window->findChildren<QWidget*>()) {
-        if (child->isWindow() && child->isVisible() && child->windowModality() != Qt::NonModal)
-            return true;
-    }
-    return false;
-}
-
-// --- Error sheets ---
-
-bool QtErrorSheetPresenter::hasAttachedSheet() const {
-    return sheet_ != nullptr || hasWindowModalDialog(window_);
-}
-
-void QtErrorSheetPresenter::activateAndShowMainWindow() {
-    if (activate_) {
-        activate_();
-    } else if (window_) {
-        window_->show();
-        window_->raise();
-        window_->activateWindow();
-    }
-}
-
-void QtErrorSheetPresenter::presentErrorSheet(const Error& error) {
-    auto* box = new QMessageBox(QMessageBox::Warning, QApplication::applicationDisplayName(),
-                                QString::fromStdString(error.localizedDescription), QMessageBox::Ok,
-                                window_);
-    box->setObjectName(QStringLiteral("errorSheet"));
-    box->setAccessibleName(MappingFileDialogs::tr("Error"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    sheet_ = box;
-    QObject::connect(box, &QDialog::finished, box, [this, box] {
-        if (sheet_ == box) sheet_ = nullptr;
-        if (queue_) queue_->errorSheetDidEnd();
-    });
-    box->open();
-}
 
 // --- Conflict alert ---
 
@@ -61,13 +21,10 @@ QtImportWindow::QtImportWindow(QWidget* window, std::function<void()> restoreToF
       presentError_(std::move(presentError)) {}
 
 void QtImportWindow::restoreToForeground() {
-    if (restoreToForeground_) {
+    if (restoreToForeground_)
         restoreToForeground_();
-    } else if (window_) {
-        window_->show();
-        window_->raise();
-        window_->activateWindow();
-    }
+    else
+        showAndRaise(window_);
 }
 
 void QtImportWindow::presentErrorSheet(const Error& error) {
