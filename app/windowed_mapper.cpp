@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QLayout>
 #include <QMenu>
+#include <QPointer>
 #include <QToolButton>
 
 #include "foundation/log.h"
@@ -15,6 +16,7 @@
 #include "ui/device_view_controller.h"
 #include "ui/grab_check_box.h"
 #include "ui/main_window.h"
+#include "ui/mapper_tray_item.h"
 #include "ui/qt_application_activity.h"
 #include "ui_logic/settings_not_saved.h"
 
@@ -46,11 +48,10 @@ std::shared_ptr<MappingsUi> makeMappingsUi(MainController& controller,
     mappings->addMappingMenu(menu, int(menu->actions().size()), true);
 
     // In the tray menu the mappings go between the commands and "Quit".
-    if (QMenu* tray = controller.statusItemMenu(); tray && !tray->actions().isEmpty()) {
-        QAction* quit = tray->actions().last();
-        tray->insertSeparator(quit);
-        mappings->addMappingMenu(tray, int(tray->actions().size()) - 2, false);
-    }
+    QMenu* tray = controller.tray().menu();
+    tray->insertSeparator(controller.tray().quitAction());
+    mappings->addMappingMenu(tray, int(tray->actions().indexOf(controller.tray().quitAction())) - 1,
+                             false);
     return mappings;
 }
 
@@ -93,14 +94,13 @@ std::unique_ptr<WindowedMapper> WindowedMapper::create(RunLoop& loop, UserDefaul
     ui.makePointerMarker = [&loop, &center] {
         return std::make_unique<MouseCursor>(std::make_shared<X11PointerOverlay>(loop), center);
     };
-    mapper->controller_ = MainController::create(std::move(ui));
-    mapper->engine_->setDelegate(mapper->controller_);
+    mapper->controller_ = std::make_unique<MainController>(std::move(ui));
     mapper->mappings_ = makeMappingsUi(*mapper->controller_, center);
     // Changes that are not kept: the user is told once, in the window.
     mapper->defaults_ = &defaults;
     tellWhenSettingsAreNotSaved(
-        defaults, [controller = std::weak_ptr<MainController>(mapper->controller_)](const Error& e) {
-            if (auto c = controller.lock()) c->presentErrorSheet(e);
+        defaults, [controller = QPointer<MainController>(mapper->controller_.get())](const Error& e) {
+            if (controller) controller->presentErrorSheet(e);
         });
     // Under the input tree: whether the selected pad is held while events are simulated.
     GXDeviceViewController* devices = mapper->controller_->window().deviceView();

@@ -38,7 +38,7 @@ private:
     std::shared_ptr<QtApplicationActivity> activity_;
     std::shared_ptr<GXInputController> engine_;
     std::unique_ptr<EventNodeGrab> grab_;  // the pads held while events are simulated
-    std::shared_ptr<MainController> controller_;
+    std::unique_ptr<MainController> controller_;
     // Gone before the window it lives in.
     std::shared_ptr<MappingsUi> mappings_;
     UserDefaults* defaults_ = nullptr;
