@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "event_node_grab.h"
@@ -7,29 +8,27 @@
 #include "foundation/run_loop.h"
 #include "foundation/user_defaults.h"
 #include "mapping/output_context.h"
-#include "ui/main_controller.h"
-#include "ui_mappings/mappings_ui.h"
+#include "ui_app/mapper_application.h"
 
 namespace garvish {
 
 class QtApplicationActivity;
 
-// The mapper with its main window: the engine on the desktop's game pads, events posted
-// through /dev/uinput, the mapping following the application in front while simulating,
-// and the main controller over it all.
+// The mapper with its main window on Linux: the engine on the desktop's game pads, events
+// posted through /dev/uinput, the mapping following the application in front while
+// simulating, and the mapper's windows over it all.
 class WindowedMapper {
 public:
-    // `defaults` must outlive the mapper.
+    // `defaults` must outlive the mapper. `openControllerSettings`: none without the driver.
     static std::unique_ptr<WindowedMapper> create(RunLoop& loop, UserDefaults& defaults,
-                                                  NotificationCenter& center, bool trayAvailable);
+                                                  NotificationCenter& center, bool trayAvailable,
+                                                  std::function<void()> openControllerSettings);
     // Releases what is held while events can still be posted.
     ~WindowedMapper();
     WindowedMapper(const WindowedMapper&) = delete;
     WindowedMapper& operator=(const WindowedMapper&) = delete;
 
-    MainController& controller() { return *controller_; }
-    // The mapping list's popup, the mapping menus, import and export.
-    MappingsUi& mappings() { return *mappings_; }
+    MapperApplication& windows() { return *windows_; }
 
 private:
     WindowedMapper() = default;
@@ -38,10 +37,7 @@ private:
     std::shared_ptr<QtApplicationActivity> activity_;
     std::shared_ptr<GXInputController> engine_;
     std::unique_ptr<EventNodeGrab> grab_;  // the pads held while events are simulated
-    std::unique_ptr<MainController> controller_;
-    // Gone before the window it lives in.
-    std::shared_ptr<MappingsUi> mappings_;
-    UserDefaults* defaults_ = nullptr;
+    std::unique_ptr<MapperApplication> windows_;
 };
 
 }  // namespace garvish

@@ -38,6 +38,8 @@ GXMainWindow::~GXMainWindow() = default;
 
 QToolButton* GXMainWindow::mappingButton() const { return ui_->mappingButton; }
 QMenu* GXMainWindow::mappingsMenu() const { return ui_->menuMappings; }
+QAction* GXMainWindow::importMappingAction() const { return ui_->actionImportMapping; }
+QAction* GXMainWindow::exportMappingAction() const { return ui_->actionExportMapping; }
 QMenu* GXMainWindow::fileMenu() const { return ui_->menuFile; }
 QMenu* GXMainWindow::viewMenu() const { return ui_->menuView; }
 QPushButton* GXMainWindow::simulatingEventsButton() const { return ui_->simulatingEventsButton; }

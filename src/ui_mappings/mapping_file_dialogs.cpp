@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QMenu>
 #include <QPushButton>
 
 #include "foundation/log.h"
@@ -150,14 +149,8 @@ void MappingFileDialogs::exportMappingClicked() {
     dialog->open();
 }
 
-void MappingFileDialogs::addMenuItems(QMenu* menu) {
-    QAction* importItem = menu->addAction(tr("&Import Mapping..."));
-    importItem->setObjectName(QStringLiteral("importMappingItem"));
-    importItem->setShortcut(QKeySequence::Open);
+void MappingFileDialogs::connectMenuItems(QAction* importItem, QAction* exportItem) {
     connect(importItem, &QAction::triggered, this, [this] { importMappingClicked(); });
-    QAction* exportItem = menu->addAction(tr("&Export Mapping..."));
-    exportItem->setObjectName(QStringLiteral("exportMappingItem"));
-    exportItem->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     connect(exportItem, &QAction::triggered, this, [this] { exportMappingClicked(); });
 }
 

@@ -10,7 +10,7 @@
 
 #include "ui_logic/mapping_import.h"
 
-class QMenu;
+class QAction;
 
 namespace garvish {
 
@@ -67,9 +67,8 @@ public:
     // while the dialog is open.
     void exportMappingClicked();
 
-    // Puts "Import Mapping..." (Ctrl+O) and "Export Mapping..." (Ctrl+Shift+S) at the end
-    // of `menu`.
-    void addMenuItems(QMenu* menu);
+    // The window's "Import Mapping..." and "Export Mapping..." items open the dialogs.
+    void connectMenuItems(QAction* importItem, QAction* exportItem);
 
     // The dialog on screen, if any.
     QFileDialog* fileDialog() const { return dialog_; }
