@@ -23,10 +23,10 @@
 #include "qt/autostart.h"
 #include "qt/qt_run_loop.h"
 #include "qt/single_instance.h"
-#include "stop_signals.h"
+#include "linux_app/stop_signals.h"
 #include "ui/qt_string_table.h"
 #include "ui/translations.h"
-#include "windowed_mapper.h"
+#include "ui_app/windowed_mapper.h"
 
 #ifndef GARVISH_DOC_DIR
 #define GARVISH_DOC_DIR "/usr/local/share/doc/garvish"

@@ -4,7 +4,7 @@
 
 #include "engine/automatic_mapping_switch.h"
 #include "engine/gx_input_controller.h"
-#include "event_node_grab.h"
+#include "linux_app/event_node_grab.h"
 #include "foundation/notification_center.h"
 #include "foundation/run_loop.h"
 #include "foundation/user_defaults.h"

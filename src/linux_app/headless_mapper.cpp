@@ -1,11 +1,11 @@
-#include "headless_mapper.h"
+#include "linux_app/headless_mapper.h"
 
 #include "foundation/log.h"
-#include "game_pad_source.h"
-#include "linux_output_context.h"
+#include "linux_app/game_pad_source.h"
+#include "linux_app/linux_output_context.h"
 #include "platform/linux/session_workspace.h"
 #include "platform/linux/timerfd_frame_clock.h"
-#include "switch_logging_workspace.h"
+#include "linux_app/switch_logging_workspace.h"
 
 namespace garvish {
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "event_node_grab.h"
+#include "linux_app/event_node_grab.h"
 #include "foundation/notification_center.h"
 #include "foundation/run_loop.h"
 #include "foundation/user_defaults.h"

@@ -1,8 +1,8 @@
-#include "windowed_mapper.h"
+#include "ui_app/windowed_mapper.h"
 
 #include "foundation/log.h"
-#include "game_pad_source.h"
-#include "linux_output_context.h"
+#include "linux_app/game_pad_source.h"
+#include "linux_app/linux_output_context.h"
 #include "overlay/mouse_cursor.h"
 #include "platform/linux/session_workspace.h"
 #include "platform/linux/timerfd_frame_clock.h"
