@@ -165,29 +165,12 @@ int runWindowed(int argc, char** argv, const std::vector<std::string>& options,
     // where a tray shows the items: the user is never left with neither.
     const bool trayOnly = defaults.boolForKey("hideDockIcon") &&
                           defaults.boolForKey("menuBarMenu") && statusBar.isAvailable();
-    // One window at the start, the mapper's: the controller's opens from the View menu and
-    // the tray, and by itself when the first controller connects.
+    // One window at the start, the mapper's; at a login start the tray may come up later.
     if (window) {
-        window->hide();
-        window->setOpensOnFirstConnection(!trayOnly);
-    }
-
-    // At a login start the panel may come up after us: look for the tray a few more times.
-    QTimer trayRetry;
-    int trayTries = 0;
-    if (window && !statusBar.isAvailable() &&
-        arguments.contains(QString::fromLatin1(Autostart::kLoginArgument))) {
-        trayRetry.setInterval(2000);
-        QObject::connect(&trayRetry, &QTimer::timeout, &launched, [&] {
-            if (statusBar.isAvailable()) {
-                trayRetry.stop();
-                window->setTrayAvailable(true);
-                frontEnd->updateButtonState();
-            } else if (++trayTries >= 15) {
-                trayRetry.stop();
-            }
-        });
-        trayRetry.start();
+        window->startHidden(trayOnly);
+        if (!statusBar.isAvailable() &&
+            arguments.contains(QString::fromLatin1(Autostart::kLoginArgument)))
+            window->waitForTray([&statusBar] { return statusBar.isAvailable(); });
     }
 
     // The pointer marker, for recordings and presentations; the View menu switches it too.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "driver/zuzoroz_oderez.h"
@@ -87,6 +88,27 @@ void ControllerSettingsWindow::setTrayAvailable(bool available) {
         box->setEnabled(available);
         box->setToolTip(available ? QString() : noTrayExplanation());
     }
+}
+
+void ControllerSettingsWindow::waitForTray(std::function<bool()> trayShown) {
+    auto* retry = new QTimer(this);
+    retry->setInterval(2000);
+    connect(retry, &QTimer::timeout, this, [this, retry, trayShown = std::move(trayShown),
+                                            tries = 0]() mutable {
+        if (trayShown()) {
+            retry->deleteLater();
+            setTrayAvailable(true);
+            withFrontEnd([](ZuzorozOderez& z) { z.updateButtonState(); });
+        } else if (++tries >= 15) {
+            retry->deleteLater();
+        }
+    });
+    retry->start();
+}
+
+void ControllerSettingsWindow::startHidden(bool trayOnly) {
+    hide();
+    setOpensOnFirstConnection(!trayOnly);
 }
 
 ControllerSettingsWindow::~ControllerSettingsWindow() = default;
