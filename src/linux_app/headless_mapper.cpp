@@ -1,11 +1,8 @@
 #include "linux_app/headless_mapper.h"
 
 #include "foundation/log.h"
-#include "linux_app/game_pad_source.h"
-#include "linux_app/linux_output_context.h"
-#include "platform/linux/session_workspace.h"
-#include "platform/linux/timerfd_frame_clock.h"
 #include "linux_app/switch_logging_workspace.h"
+#include "platform/linux/session_workspace.h"
 
 namespace garvish {
 
@@ -32,19 +29,6 @@ public:
 std::unique_ptr<HeadlessMapper> HeadlessMapper::create(RunLoop& loop, UserDefaults& defaults,
                                                        NotificationCenter& center) {
     std::unique_ptr<HeadlessMapper> mapper(new HeadlessMapper());
-
-    // Events go to /dev/uinput; without it they are dropped and the reason is logged.
-    mapper->previousContext_ = setOutputContext(makeLinuxOutputContext());
-
-    GamePadSources pads = makeGamePadSources(loop);
-    GXInputControllerServices services;
-    services.hidSource = pads.all;
-    services.frameClock = makeDisplayFrameClock(loop);
-    // A headless process is never the application in front, so values are always run.
-    services.activity = std::make_shared<HeadlessApplicationActivity>();
-    // The settings object belongs to the caller.
-    mapper->defaults_ = std::shared_ptr<UserDefaults>(&defaults, [](UserDefaults*) {});
-    services.defaults = mapper->defaults_;
     // X11 or one of the Wayland compositors' ways, whichever the session offers; the log
     // says which, or why none.
     SessionWorkspace session = openSessionWorkspace(loop);
@@ -53,35 +37,29 @@ std::unique_ptr<HeadlessMapper> HeadlessMapper::create(RunLoop& loop, UserDefaul
     if (session.workspace) {
         HeadlessMapper* owner = mapper.get();
         workspace = std::make_shared<SwitchLoggingWorkspace>(std::move(session.workspace), [owner] {
-            return owner->engine_ ? owner->engine_->currentMapping()->name() : std::string();
+            return owner->linux_ ? owner->engine().currentMapping()->name() : std::string();
         });
     }
-    services.workspace = workspace;
-    services.center = &center;
-
+    // A headless process is never the application in front, so values are always run.
+    mapper->linux_ = std::make_unique<LinuxMapperEngine>(
+        loop, defaults, center, std::make_shared<HeadlessApplicationActivity>(), workspace);
     mapper->delegate_ = std::make_shared<Delegate>();
-    mapper->engine_ = GXInputController::create(std::move(services));
-    mapper->grab_ = std::make_unique<EventNodeGrab>(pads.eventNodes, defaults, center);
-    mapper->engine_->setDelegate(mapper->delegate_);
+    GXInputController& engine = mapper->engine();
+    engine.setDelegate(mapper->delegate_);
 
-    mapper->engine_->mappingList().load();
+    engine.mappingList().load();
     mapper->follower_ =
-        std::make_unique<GXAutomaticMappingSwitch>(mapper->engine_, workspace, center);
-    mapper->engine_->setSimulatingEvents(true);
+        std::make_unique<GXAutomaticMappingSwitch>(mapper->linux_->engine(), workspace, center);
+    engine.setSimulatingEvents(true);
     mapper->follower_->chooseForFrontmostApplication();
     logf(LogLevel::Info, "Mapper running with mapping %s.",
-         mapper->engine_->currentMapping()->name().c_str());
+         engine.currentMapping()->name().c_str());
     return mapper;
 }
 
 HeadlessMapper::~HeadlessMapper() {
     follower_.reset();
-    if (engine_) {
-        engine_->setSimulatingEvents(false);
-        engine_->stopHid();
-        engine_.reset();
-    }
-    setOutputContext(previousContext_);
+    linux_.reset();
 }
 
 }  // namespace garvish

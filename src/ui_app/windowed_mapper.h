@@ -3,11 +3,10 @@
 #include <functional>
 #include <memory>
 
-#include "linux_app/event_node_grab.h"
 #include "foundation/notification_center.h"
 #include "foundation/run_loop.h"
 #include "foundation/user_defaults.h"
-#include "mapping/output_context.h"
+#include "linux_app/linux_mapper_engine.h"
 #include "ui_app/mapper_application.h"
 
 namespace garvish {
@@ -33,10 +32,8 @@ public:
 private:
     WindowedMapper() = default;
 
-    std::shared_ptr<OutputContext> previousContext_;
     std::shared_ptr<QtApplicationActivity> activity_;
-    std::shared_ptr<GXInputController> engine_;
-    std::unique_ptr<EventNodeGrab> grab_;  // the pads held while events are simulated
+    std::unique_ptr<LinuxMapperEngine> linux_;
     std::unique_ptr<MapperApplication> windows_;
 };
 
