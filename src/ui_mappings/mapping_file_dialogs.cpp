@@ -5,7 +5,6 @@
 #include <QPushButton>
 
 #include "foundation/log.h"
-#include "qt/user_windows.h"
 #include "ui_logic/file_names.h"
 
 namespace garvish {
@@ -20,10 +19,7 @@ QtImportWindow::QtImportWindow(QWidget* window, std::function<void()> restoreToF
       presentError_(std::move(presentError)) {}
 
 void QtImportWindow::restoreToForeground() {
-    if (restoreToForeground_)
-        restoreToForeground_();
-    else
-        showAndRaise(window_);
+    if (restoreToForeground_) restoreToForeground_();
 }
 
 void QtImportWindow::presentErrorSheet(const Error& error) {
