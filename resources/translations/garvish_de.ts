@@ -195,6 +195,14 @@
 <context>
     <name>MainWindow</name>
     <message>
+        <source>&amp;Import Mapping...</source>
+        <translation>Zuordnung &amp;importieren...</translation>
+    </message>
+    <message>
+        <source>&amp;Export Mapping...</source>
+        <translation>Zuordnung &amp;exportieren...</translation>
+    </message>
+    <message>
         <source>&amp;Help</source>
         <translation>&amp;Hilfe</translation>
     </message>
@@ -685,14 +693,6 @@ Garvish ist freie Software: Sie können sie unter den Bedingungen der GNU Genera
     <message>
         <source>Error</source>
         <translation>Fehler</translation>
-    </message>
-    <message>
-        <source>&amp;Import Mapping...</source>
-        <translation>Zuordnung &amp;importieren...</translation>
-    </message>
-    <message>
-        <source>&amp;Export Mapping...</source>
-        <translation>Zuordnung &amp;exportieren...</translation>
     </message>
     <message>
         <source>Import Mapping</source>

@@ -15,6 +15,7 @@
 #include "ui/device_view_controller.h"
 #include "ui/grab_check_box.h"
 #include "ui/key_input_field.h"
+#include "ui/main_window.h"
 #include "ui/output_view_controller.h"
 #include "ui/qt_string_table.h"
 #include "ui/segmented_control.h"
@@ -71,9 +72,7 @@ private slots:
             QString german;
         };
         GXMappingsViewController& view = *rig.view;
-        QMenu menu;
-        MappingFileDialogs dialogs(&rig.window, *rig.import, [] { return nullptr; });
-        dialogs.addMenuItems(&menu);
+        GXMainWindow window(rig.defaults, rig.center);
         for (int i = 0; i < 16; ++i) rig.list.addMapping(std::make_shared<GXMapping>("More"));
         QMenu mappings;
         GXMappingMenuController section(&mappings, rig.center);
@@ -87,9 +86,9 @@ private slots:
             {"move up", view.moveUp()->accessibleName(), QStringLiteral("Zuordnung nach oben")},
             {"list", view.mappingList()->accessibleName(),
              QStringLiteral("Liste der Zuordnungen")},
-            {"import item", menu.actions().value(0)->text(),
+            {"import item", window.importMappingAction()->text(),
              QStringLiteral("Zuordnung &importieren...")},
-            {"export item", menu.actions().value(1)->text(),
+            {"export item", window.exportMappingAction()->text(),
              QStringLiteral("Zuordnung &exportieren...")},
             {"overflow item", mappings.actions().value(15)->text(),
              QStringLiteral("3 weitere Zuordnungen...")},
