@@ -47,7 +47,8 @@ struct DialogsRig : MappingsRig {
     // Closes the error sheet on screen, if any (the next one comes from the event loop);
     // answers its text.
     QString closeErrorSheet() {
-        QTest::qWaitFor([this] { return presenter->errorSheet() != nullptr; }, 1000);
+        // There may be none: the wait ends either way.
+        (void)QTest::qWaitFor([this] { return presenter->errorSheet() != nullptr; }, 1000);
         QMessageBox* sheet = presenter->errorSheet();
         if (!sheet) return {};
         const QString text = sheet->text();
