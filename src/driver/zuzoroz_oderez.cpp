@@ -43,6 +43,11 @@ std::shared_ptr<ZuzorozOderez> ZuzorozOderez::create(XboxOneController& controll
     self->m_VHID = std::make_shared<VHIDDevice>(VHIDDevice::kGamepadType, 3, kGamepadButtons, false);
     self->publish_ = publish;
     self->m_VHID->setDelegate(self);
+    if (self->services_.loop) {
+        self->rumble_ = std::make_unique<RumbleEffects>(
+            *self->services_.loop,
+            [&controller](std::span<const std::uint8_t> packet) { controller.writePacket(packet); });
+    }
 
     self->leftX = defaults.boolForKey("invertLeftX") ? -1 : 1;
     self->leftY = defaults.boolForKey("invertLeftY") ? -1 : 1;
@@ -69,6 +74,9 @@ std::shared_ptr<ZuzorozOderez> ZuzorozOderez::create(XboxOneController& controll
 }
 
 ZuzorozOderez::~ZuzorozOderez() {
+    // The driver quits: the pad goes, and the controller stops rumbling.
+    m_Brindle.reset();
+    if (rumble_) rumble_->stopAll();
     if (controller_.frontEnd() == this) controller_.setFrontEnd(nullptr);
 }
 
@@ -110,10 +118,12 @@ void ZuzorozOderez::start() {
 void ZuzorozOderez::publishGamepad() {
     if (m_Brindle || !publish_ || !m_VHID) return;
     m_Brindle = publish_(m_VHID->descriptor(), kProductString);
+    if (m_Brindle && rumble_) m_Brindle->setForceFeedback(rumble_.get());
 }
 
 void ZuzorozOderez::withdrawGamepad() {
     m_Brindle.reset();
+    if (rumble_) rumble_->stopAll();
     // The pad at rest, as a report of zeros leaves it: nothing pressed, sticks centred,
     // triggers released.
     if (m_VHID) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "driver/controller_panel.h"
+#include "driver/rumble_effects.h"
 #include "driver/vhid_device.h"
 #include "driver/xbox_one_controller.h"
 #include "foundation/notification_center.h"
@@ -33,7 +34,8 @@ public:
     // Creates the virtual game pad (type 1, 3 pointers, 15 buttons, absolute) and becomes its
     // delegate; reads the inversion settings and observes the driver's notifications. The
     // pad is published through `publish` only while a controller is there (see
-    // publishGamepad). Does not start the driver: call start().
+    // publishGamepad). With a run loop among `services`, the pad's rumble effects play on
+    // the controller. Does not start the driver: call start().
     // A controller has one front end: while it lives, a second creation for the same
     // controller answers none. The first one alive is the shared one.
     // With a run loop among `services`, the first start is recorded and the panel refresh
@@ -54,7 +56,8 @@ public:
     // device would: publishGamepad() when the controller has started (no second one while
     // it is published), withdrawGamepad() when it goes. Withdrawing releases every input of
     // the pad and hides the pictures, so that nothing stays held and the next publication
-    // starts at rest; clients see the device go away and release what they held.
+    // starts at rest; clients see the device go away and release what they held. The
+    // games' rumble effects go with the pad (the stop packet, when one was playing).
     void publishGamepad();
     void withdrawGamepad();
 
@@ -147,6 +150,8 @@ private:
     // announces "connected", and only a change needs an update.
     std::string requestedStatusText_ = "NOT CONNECTED";
     Status status_ = Status::NotConnected;
+    // The published pad's rumble effects, played as rumble packets; none without a loop.
+    std::unique_ptr<RumbleEffects> rumble_;
     Observation onRemoved_, onConnected_, onConnecting_;
 };
 
