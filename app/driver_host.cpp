@@ -29,6 +29,7 @@ std::unique_ptr<DriverHost> DriverHost::create(RunLoop& loop, UserDefaults& defa
     host->frontEnd_ = ZuzorozOderez::create(*host->controller_, notifications, defaults,
                                             UinputGamepadDevice::factory(loop), std::move(services));
     if (!host->frontEnd_) return nullptr;
+    host->frontEnd_->enableRumble(loop);
     return host;
 }
 

@@ -43,11 +43,6 @@ std::shared_ptr<ZuzorozOderez> ZuzorozOderez::create(XboxOneController& controll
     self->m_VHID = std::make_shared<VHIDDevice>(VHIDDevice::kGamepadType, 3, kGamepadButtons, false);
     self->publish_ = publish;
     self->m_VHID->setDelegate(self);
-    if (self->services_.loop) {
-        self->rumble_ = std::make_unique<RumbleEffects>(
-            *self->services_.loop,
-            [&controller](std::span<const std::uint8_t> packet) { controller.writePacket(packet); });
-    }
 
     self->leftX = defaults.boolForKey("invertLeftX") ? -1 : 1;
     self->leftY = defaults.boolForKey("invertLeftY") ? -1 : 1;
@@ -113,6 +108,14 @@ void ZuzorozOderez::start() {
     // The trace's next packet ends this line; without a trace it is a line of its own.
     std::fputs(c.packetTrace() ? "device is connected" : "device is connected\n", trace);
     connected();
+}
+
+void ZuzorozOderez::enableRumble(RunLoop& loop) {
+    if (rumble_) return;
+    rumble_ = std::make_unique<RumbleEffects>(loop, [this](std::span<const std::uint8_t> packet) {
+        controller_.writePacket(packet);
+    });
+    if (m_Brindle) m_Brindle->setForceFeedback(rumble_.get());
 }
 
 void ZuzorozOderez::publishGamepad() {

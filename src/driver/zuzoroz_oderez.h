@@ -34,8 +34,7 @@ public:
     // Creates the virtual game pad (type 1, 3 pointers, 15 buttons, absolute) and becomes its
     // delegate; reads the inversion settings and observes the driver's notifications. The
     // pad is published through `publish` only while a controller is there (see
-    // publishGamepad). With a run loop among `services`, the pad's rumble effects play on
-    // the controller. Does not start the driver: call start().
+    // publishGamepad). Does not start the driver: call start().
     // A controller has one front end: while it lives, a second creation for the same
     // controller answers none. The first one alive is the shared one.
     // With a run loop among `services`, the first start is recorded and the panel refresh
@@ -60,6 +59,10 @@ public:
     // games' rumble effects go with the pad (the stop packet, when one was playing).
     void publishGamepad();
     void withdrawGamepad();
+
+    // From now on the games' rumble effects on the published pad play on the controller,
+    // timed on `loop`; without it the pad refuses them.
+    void enableRumble(RunLoop& loop);
 
     // Connection status, set by the driver's notifications and by start().
     void connected();
@@ -150,7 +153,7 @@ private:
     // announces "connected", and only a change needs an update.
     std::string requestedStatusText_ = "NOT CONNECTED";
     Status status_ = Status::NotConnected;
-    // The published pad's rumble effects, played as rumble packets; none without a loop.
+    // The published pad's rumble effects, played as rumble packets (see enableRumble).
     std::unique_ptr<RumbleEffects> rumble_;
     Observation onRemoved_, onConnected_, onConnecting_;
 };

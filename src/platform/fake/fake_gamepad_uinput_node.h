@@ -83,27 +83,29 @@ public:
         return true;
     }
     bool beginUpload(std::uint32_t requestId, uinput_ff_upload& upload) override {
-        const auto it = state_->uploads.find(requestId);
-        if (it == state_->uploads.end()) return false;
-        upload = it->second;
-        state_->uploads.erase(it);
-        return true;
+        return take(state_->uploads, requestId, upload);
     }
     void endUpload(const uinput_ff_upload& upload) override {
         state_->answers[upload.request_id] = upload.retval;
     }
     bool beginErase(std::uint32_t requestId, uinput_ff_erase& erase) override {
-        const auto it = state_->erases.find(requestId);
-        if (it == state_->erases.end()) return false;
-        erase = it->second;
-        state_->erases.erase(it);
-        return true;
+        return take(state_->erases, requestId, erase);
     }
     void endErase(const uinput_ff_erase& erase) override {
         state_->answers[erase.request_id] = erase.retval;
     }
 
 private:
+    // A begun request is the kernel's no more.
+    template <class Request>
+    static bool take(std::map<std::uint32_t, Request>& pending, std::uint32_t id, Request& out) {
+        const auto it = pending.find(id);
+        if (it == pending.end()) return false;
+        out = it->second;
+        pending.erase(it);
+        return true;
+    }
+
     std::shared_ptr<FakeGamepadUinput> state_;
 };
 

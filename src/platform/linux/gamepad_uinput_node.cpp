@@ -12,13 +12,29 @@ namespace garvish {
 
 namespace {
 
-bool request(int fd, unsigned long what, void* argument, const char* name) {
+bool call(int fd, unsigned long what, void* argument, const char* name) {
     for (;;) {
         if (::ioctl(fd, what, argument) == 0) return true;
         if (errno != EINTR) break;
     }
     logf(LogLevel::Warning, "The virtual game pad's %s failed: %s", name, std::strerror(errno));
     return false;
+}
+
+// The kernel's side of request `requestId` (an upload or an erase) into `request`.
+template <class Request>
+bool begin(int fd, unsigned long what, std::uint32_t requestId, Request& request,
+           const char* name) {
+    std::memset(&request, 0, sizeof request);
+    request.request_id = requestId;
+    return call(fd, what, &request, name);
+}
+
+// The answer to a request, from a copy: the ioctl takes a writable structure.
+template <class Request>
+void end(int fd, unsigned long what, const Request& request, const char* name) {
+    Request answer = request;
+    call(fd, what, &answer, name);
 }
 
 }  // namespace
@@ -40,25 +56,19 @@ bool LinuxGamepadUinputNode::readEvent(input_event& event) {
 }
 
 bool LinuxGamepadUinputNode::beginUpload(std::uint32_t requestId, uinput_ff_upload& upload) {
-    std::memset(&upload, 0, sizeof upload);
-    upload.request_id = requestId;
-    return request(fd(), UI_BEGIN_FF_UPLOAD, &upload, "force-feedback upload");
+    return begin(fd(), UI_BEGIN_FF_UPLOAD, requestId, upload, "force-feedback upload");
 }
 
 void LinuxGamepadUinputNode::endUpload(const uinput_ff_upload& upload) {
-    uinput_ff_upload answer = upload;
-    request(fd(), UI_END_FF_UPLOAD, &answer, "force-feedback upload answer");
+    end(fd(), UI_END_FF_UPLOAD, upload, "force-feedback upload answer");
 }
 
 bool LinuxGamepadUinputNode::beginErase(std::uint32_t requestId, uinput_ff_erase& erase) {
-    std::memset(&erase, 0, sizeof erase);
-    erase.request_id = requestId;
-    return request(fd(), UI_BEGIN_FF_ERASE, &erase, "force-feedback erase");
+    return begin(fd(), UI_BEGIN_FF_ERASE, requestId, erase, "force-feedback erase");
 }
 
 void LinuxGamepadUinputNode::endErase(const uinput_ff_erase& erase) {
-    uinput_ff_erase answer = erase;
-    request(fd(), UI_END_FF_ERASE, &answer, "force-feedback erase answer");
+    end(fd(), UI_END_FF_ERASE, erase, "force-feedback erase answer");
 }
 
 }  // namespace garvish

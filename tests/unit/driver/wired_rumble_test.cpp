@@ -26,11 +26,11 @@ struct WiredRumbleRig : DriverRig {
     std::shared_ptr<FakeGamepadUinput> node = std::make_shared<FakeGamepadUinput>();
     UinputGamepadDevice* device = nullptr;
 
-    WiredRumbleRig() {
+    // Rumble enabled before the start-up publishes the pad, as the application does, or
+    // after it.
+    explicit WiredRumbleRig(bool rumbleFirst = true) {
         bus.attach(FakeUsbDeviceConfig::xboxOneController());
         makeController();
-        ControllerPanelServices services;
-        services.loop = &loop;
         frontEnd = ZuzorozOderez::create(
             *controller, center, defaults,
             [this](const std::vector<std::uint8_t>& descriptor,
@@ -40,10 +40,17 @@ struct WiredRumbleRig : DriverRig {
                     std::make_unique<FakeGamepadUinputNode>(node));
                 device = made.get();
                 return made;
-            },
-            services);
+            });
+        if (rumbleFirst) frontEnd->enableRumble(loop);
         frontEnd->start();
         loop.runPending();
+        if (!rumbleFirst) {
+            // Not yet: the pad refuses effects.
+            const auto refused = node->requestUpload(0, 0x8000, 0, 100);
+            device->readRequests();
+            EXPECT_EQ(node->answer(refused), -ENODEV);
+            frontEnd->enableRumble(loop);
+        }
         bus.clearRecords();
     }
 
@@ -95,6 +102,14 @@ TEST(WiredRumble, EachMagnitudeReachesTheControllerAndStopsAtTheEnd) {
         rig.loop.advance(milliseconds(1));
         EXPECT_THAT(rig.sent(), ::testing::ElementsAre(kStop)) << c.strong;
     }
+}
+
+TEST(WiredRumble, EnabledAfterThePadIsPublishedItReachesThePad) {
+    WiredRumbleRig rig(false);
+    ASSERT_EQ(rig.upload(0, 0x8000, 0x4000, 100), 0);
+    rig.play(0, 1);
+    rig.loop.advance(milliseconds(100));
+    EXPECT_THAT(rig.sent(), ::testing::ElementsAre(Motors{64, 32}, kStop));
 }
 
 // Played three times with a delay: three rumbles, each followed by the stop packet.
