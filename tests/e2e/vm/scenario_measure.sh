@@ -195,6 +195,14 @@ scenario_measure() {
     # The system calls per report, counted apart from the timed blocks: the driver's own
     # hot path, then the whole process with the mapper reading the virtual pad as well.
     syscalls_block "$d" "system calls per report" --driver-only || return
-    syscalls_block "$d" "system calls per report with the mapper" || return
+    # The mapper with settings of its own: it reads the pad (through its event node) and
+    # posts nothing, whatever mapping an earlier scenario left.
+    saved_config=$XDG_CONFIG_HOME
+    export XDG_CONFIG_HOME=$d/mapper-config
+    mkdir -p "$XDG_CONFIG_HOME"
+    syscalls_block "$d" "system calls per report with the mapper"
+    status=$?
+    export XDG_CONFIG_HOME=$saved_config
+    [ "$status" = 0 ] || return
     tail -n 20 "$d/garvish.out" > "$d/garvish.out.tail" && rm "$d/garvish.out"
 }
