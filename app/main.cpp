@@ -10,12 +10,12 @@
 #include "foundation/epoll_run_loop.h"
 #include "foundation/log.h"
 #include "foundation/user_defaults.h"
-#include "headless_mapper.h"
+#include "linux_app/headless_mapper.h"
 #include "overlay/mouse_cursor.h"
 #include "platform/linux/x11_pointer_overlay.h"
-#include "stop_signals.h"
+#include "linux_app/stop_signals.h"
 #ifdef GARVISH_WITH_WINDOWS
-#include "display_check.h"
+#include "linux_app/display_check.h"
 #include "windowed_app.h"
 #endif
 

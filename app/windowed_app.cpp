@@ -2,7 +2,6 @@
 
 #include <signal.h>
 
-#include <QAction>
 #include <QApplication>
 #include <QFileInfo>
 #include <QLocale>
@@ -24,11 +23,10 @@
 #include "qt/autostart.h"
 #include "qt/qt_run_loop.h"
 #include "qt/single_instance.h"
-#include "stop_signals.h"
-#include "ui/main_window.h"
+#include "linux_app/stop_signals.h"
 #include "ui/qt_string_table.h"
 #include "ui/translations.h"
-#include "windowed_mapper.h"
+#include "ui_app/windowed_mapper.h"
 
 #ifndef GARVISH_DOC_DIR
 #define GARVISH_DOC_DIR "/usr/local/share/doc/garvish"
@@ -138,13 +136,11 @@ int runWindowed(int argc, char** argv, const std::vector<std::string>& options,
         alerts.setParent(window.get());
     }
     // The mapper: its main window is what a user launching garvish gets.
-    auto mapper = WindowedMapper::create(loop, defaults, NotificationCenter::defaultCenter(),
-                                         statusBar.isAvailable());
-    MainController& mainController = mapper->controller();
-    if (frontEnd)
-        mainController.setControllerSettingsOpener([frontEnd] { frontEnd->bringToFront(); });
-    else
-        mainController.window().controllerSettingsAction()->setVisible(false);
+    auto mapper = WindowedMapper::create(
+        loop, defaults, NotificationCenter::defaultCenter(), statusBar.isAvailable(),
+        frontEnd ? std::function<void()>([frontEnd] { frontEnd->bringToFront(); }) : nullptr);
+    MapperApplication& mapperWindows = mapper->windows();
+    MainController& mainController = mapperWindows.controller();
     // What is connected here ends before the windows and the mapper do.
     QObject launched;
     // A second launch brings back the windows of this one.
@@ -152,9 +148,9 @@ int runWindowed(int argc, char** argv, const std::vector<std::string>& options,
     // The controller's window comes back with it only where the user had it open.
     QObject::connect(
         &instance, &SingleInstance::messageReceived, &launched,
-        [frontEnd, &mainController, &mapper, &window](const InstanceMessage& message) {
+        [frontEnd, &mainController, &mapperWindows, &window](const InstanceMessage& message) {
             if (!message.files.isEmpty()) {
-                mapper->mappings().openFiles(message.files);
+                mapperWindows.openFiles(message.files);
                 return;
             }
             if (window && window->isVisible()) frontEnd->bringToFront();
@@ -169,29 +165,12 @@ int runWindowed(int argc, char** argv, const std::vector<std::string>& options,
     // where a tray shows the items: the user is never left with neither.
     const bool trayOnly = defaults.boolForKey("hideDockIcon") &&
                           defaults.boolForKey("menuBarMenu") && statusBar.isAvailable();
-    // One window at the start, the mapper's: the controller's opens from the View menu and
-    // the tray, and by itself when the first controller connects.
+    // One window at the start, the mapper's; at a login start the tray may come up later.
     if (window) {
-        window->hide();
-        window->setOpensOnFirstConnection(!trayOnly);
-    }
-
-    // At a login start the panel may come up after us: look for the tray a few more times.
-    QTimer trayRetry;
-    int trayTries = 0;
-    if (window && !statusBar.isAvailable() &&
-        arguments.contains(QString::fromLatin1(Autostart::kLoginArgument))) {
-        trayRetry.setInterval(2000);
-        QObject::connect(&trayRetry, &QTimer::timeout, &launched, [&] {
-            if (statusBar.isAvailable()) {
-                trayRetry.stop();
-                window->setTrayAvailable(true);
-                frontEnd->updateButtonState();
-            } else if (++trayTries >= 15) {
-                trayRetry.stop();
-            }
-        });
-        trayRetry.start();
+        window->startHidden(trayOnly);
+        if (!statusBar.isAvailable() &&
+            arguments.contains(QString::fromLatin1(Autostart::kLoginArgument)))
+            window->waitForTray([&statusBar] { return statusBar.isAvailable(); });
     }
 
     // The pointer marker, for recordings and presentations; the View menu switches it too.
@@ -204,7 +183,7 @@ int runWindowed(int argc, char** argv, const std::vector<std::string>& options,
     // Mapping files named on our own command line, once the list is loaded.
     if (!mappingFiles.isEmpty())
         QTimer::singleShot(0, &launched,
-                           [&mapper, mappingFiles] { mapper->mappings().openFiles(mappingFiles); });
+                           [&mapperWindows, mappingFiles] { mapperWindows.openFiles(mappingFiles); });
     mainLoopRuns = true;
     const int status = app.exec();
     mapper.reset();

@@ -37,7 +37,6 @@ class FixedScreen final : public PointerScreen {
 public:
     Result<Point> mouseLocation() override { return Point{960, 540}; }
     Result<Rect> mainScreenFrame() override { return Rect{{0, 0}, {1920, 1080}}; }
-    Result<Rect> desktopFrame() override { return Rect{{0, 0}, {1920, 1080}}; }
     Result<std::uint32_t> pressedMouseButtons() override { return std::uint32_t{0}; }
 };
 

@@ -108,7 +108,6 @@ void BM_OpenAThousandFiles(benchmark::State& state) {
         MappingsUiServices services;
         services.list = &list;
         services.window = &window;
-        services.defaults = defaults;
         services.center = &center;
         services.restoreToForeground = [] {};
         services.presentError = [](const Error&) {};

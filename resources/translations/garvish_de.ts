@@ -195,6 +195,14 @@
 <context>
     <name>MainWindow</name>
     <message>
+        <source>&amp;Import Mapping...</source>
+        <translation>Zuordnung &amp;importieren...</translation>
+    </message>
+    <message>
+        <source>&amp;Export Mapping...</source>
+        <translation>Zuordnung &amp;exportieren...</translation>
+    </message>
+    <message>
         <source>&amp;Help</source>
         <translation>&amp;Hilfe</translation>
     </message>
@@ -687,14 +695,6 @@ Garvish ist freie Software: Sie können sie unter den Bedingungen der GNU Genera
         <translation>Fehler</translation>
     </message>
     <message>
-        <source>&amp;Import Mapping...</source>
-        <translation>Zuordnung &amp;importieren...</translation>
-    </message>
-    <message>
-        <source>&amp;Export Mapping...</source>
-        <translation>Zuordnung &amp;exportieren...</translation>
-    </message>
-    <message>
         <source>Import Mapping</source>
         <translation>Zuordnung importieren</translation>
     </message>
@@ -805,6 +805,25 @@ Garvish ist freie Software: Sie können sie unter den Bedingungen der GNU Genera
     <message>
         <source>The mapping in effect; opens the mapping list</source>
         <translation>Die aktive Zuordnung; öffnet die Liste der Zuordnungen</translation>
+    </message>
+</context>
+<context>
+    <name>garvish::GrabCheckBox</name>
+    <message>
+        <source>Hide this controller from games while simulating</source>
+        <translation>Diesen Controller beim Simulieren vor Spielen verbergen</translation>
+    </message>
+    <message>
+        <source>Select a controller in the list of inputs.</source>
+        <translation>Wählen Sie einen Controller in der Liste der Eingaben.</translation>
+    </message>
+    <message>
+        <source>While events are simulated, games do not see this controller&apos;s own input.</source>
+        <translation>Während Ereignisse simuliert werden, sehen Spiele die eigenen Eingaben dieses Controllers nicht.</translation>
+    </message>
+    <message>
+        <source>Not available for this controller: it is not read from an event node.</source>
+        <translation>Für diesen Controller nicht verfügbar: Er wird nicht über einen Event-Knoten gelesen.</translation>
     </message>
 </context>
 </TS>

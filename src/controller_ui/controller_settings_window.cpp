@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "driver/zuzoroz_oderez.h"
@@ -89,6 +90,27 @@ void ControllerSettingsWindow::setTrayAvailable(bool available) {
     }
 }
 
+void ControllerSettingsWindow::waitForTray(std::function<bool()> trayShown) {
+    auto* retry = new QTimer(this);
+    retry->setInterval(2000);
+    connect(retry, &QTimer::timeout, this, [this, retry, trayShown = std::move(trayShown),
+                                            tries = 0]() mutable {
+        if (trayShown()) {
+            retry->deleteLater();
+            setTrayAvailable(true);
+            withFrontEnd([](ZuzorozOderez& z) { z.updateButtonState(); });
+        } else if (++tries >= 15) {
+            retry->deleteLater();
+        }
+    });
+    retry->start();
+}
+
+void ControllerSettingsWindow::startHidden(bool trayOnly) {
+    hide();
+    setOpensOnFirstConnection(!trayOnly);
+}
+
 ControllerSettingsWindow::~ControllerSettingsWindow() = default;
 
 QString ControllerSettingsWindow::noTrayExplanation() {
@@ -160,12 +182,7 @@ std::string ControllerSettingsWindow::productIDText() const {
 
 void ControllerSettingsWindow::picturesChanged() { ui_->controllerPicture->picturesChanged(); }
 
-void ControllerSettingsWindow::bringToFront() {
-    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    show();
-    raise();
-    activateWindow();
-}
+void ControllerSettingsWindow::bringToFront() { showAndRaise(this); }
 
 void ControllerSettingsWindow::closeEvent(QCloseEvent* event) {
     event->accept();

@@ -184,13 +184,38 @@ void writeInputReport(XboxOneController& c, const char* word, const std::uint8_t
 
 bool bit(std::uint8_t byte, int index) { return (byte >> index) & 1; }
 
-// One digital input: the virtual button first, then its picture.
-void setDigital(ZuzorozOderez* f, int button, bool pressed,
-                ControllerPicture ZuzorozOderez::*picture) {
-    if (!f) return;
-    if (f->m_VHID) f->m_VHID->setButtonPressed(button, pressed);
-    if (picture) (f->*picture).hidden = !pressed;
-}
+// A button of the input report: where its bit is, the pad's button it drives and the
+// panel's picture that shows it held.
+struct DigitalInput {
+    std::uint8_t byte;
+    std::uint8_t bit;
+    std::uint8_t button;
+    ControllerPicture ZuzorozOderez::*picture;
+};
+
+using Z = ZuzorozOderez;
+const DigitalInput kDigitalInputs[] = {
+    {4, 4, 0, &Z::aButton},
+    {4, 5, 1, &Z::bButton},
+    {4, 6, 2, &Z::xButton},
+    {4, 7, 3, &Z::yButton},
+    {4, 2, 8, &Z::guideButton},
+    {4, 3, 9, &Z::menuButton},
+    // The sync bit goes to index 15, one past the pad's buttons (14 is the guide button,
+    // which comes in the system packet); it has no picture.
+    {4, 0, 15, nullptr},
+    {5, 4, 12, &Z::leftTriggerButton},
+    {5, 5, 13, &Z::rightTriggerButton},
+    {5, 6, 10, &Z::leftStickButton},
+    {5, 7, 11, &Z::rightStickButton},
+    {5, 0, 4, &Z::dupButton},
+    {5, 1, 5, &Z::ddownButton},
+    {5, 2, 6, &Z::dleftButton},
+    {5, 3, 7, &Z::drightButton},
+};
+
+// The pad's buttons the input report drives: all but the guide button.
+constexpr std::uint32_t kReportButtons = 0xFFFFu & ~(std::uint32_t{1} << 14);
 
 void setPointer(ZuzorozOderez* f, int pointer, double x, double y) {
     if (f && f->m_VHID) f->m_VHID->setPointerPosition(pointer, VHIDPoint{x, y});
@@ -284,27 +309,16 @@ namespace {
 // The report into the game pad's state and the panel's pictures, in the decoding order.
 void decodeIntoPad(XboxOneController& c, const std::uint8_t* bytes) {
     ZuzorozOderez* f = c.frontEnd();
-    using Z = ZuzorozOderez;
-    const std::uint8_t b4 = bytes[4];
-    const std::uint8_t b5 = bytes[5];
 
-    setDigital(f, 0, bit(b4, 4), &Z::aButton);
-    setDigital(f, 1, bit(b4, 5), &Z::bButton);
-    setDigital(f, 2, bit(b4, 6), &Z::xButton);
-    setDigital(f, 3, bit(b4, 7), &Z::yButton);
-    setDigital(f, 8, bit(b4, 2), &Z::guideButton);
-    setDigital(f, 9, bit(b4, 3), &Z::menuButton);
-    // The sync bit goes to index 15, one past the pad's buttons (14 is the guide button,
-    // which comes in the system packet); it has no picture.
-    setDigital(f, 15, bit(b4, 0), nullptr);
-    setDigital(f, 12, bit(b5, 4), &Z::leftTriggerButton);
-    setDigital(f, 13, bit(b5, 5), &Z::rightTriggerButton);
-    setDigital(f, 10, bit(b5, 6), &Z::leftStickButton);
-    setDigital(f, 11, bit(b5, 7), &Z::rightStickButton);
-    setDigital(f, 4, bit(b5, 0), &Z::dupButton);
-    setDigital(f, 5, bit(b5, 1), &Z::ddownButton);
-    setDigital(f, 6, bit(b5, 2), &Z::dleftButton);
-    setDigital(f, 7, bit(b5, 3), &Z::drightButton);
+    // One pass over the report's button bits, one update of the pad: the report is in
+    // the pad's hands a few calls after the wake-up that brought it.
+    std::uint32_t pressed = 0;
+    for (const DigitalInput& d : kDigitalInputs) {
+        const bool on = bit(bytes[d.byte], d.bit);
+        pressed |= std::uint32_t{on} << d.button;
+        if (f && d.picture) (f->*d.picture).hidden = !on;
+    }
+    if (f && f->m_VHID) f->m_VHID->setButtonsPressed(kReportButtons, pressed);
 
     // Triggers: 0..1023 onto -1..+1; the picture shows once the trigger is past 255.
     const int left = bytes[6] + 256 * bytes[7];

@@ -183,6 +183,14 @@ void VHIDDevice::setPointerPosition(int index, VHIDPoint position) {
     changed();
 }
 
+void VHIDDevice::setButtonsPressed(std::uint32_t which, std::uint32_t pressed) {
+    if (buttonCount() < 32) which &= (std::uint32_t{1} << buttonCount()) - 1;
+    const std::uint32_t next = (buttons_ & ~which) | (pressed & which);
+    if (next == buttons_) return;
+    buttons_ = next;
+    changed();
+}
+
 bool VHIDDevice::buttonPressed(int index) const {
     return index >= 0 && index < buttonCount() && button(index);
 }
@@ -219,8 +227,7 @@ void VHIDDevice::fillState(std::vector<std::uint8_t>& report) const {
     report.assign(reportSize(), 0);
     std::size_t bit = 0;
     for (int index : buttonBits_) {
-        if (button(index))
-            report[bit / 8] |= static_cast<std::uint8_t>(1u << (bit % 8));
+        if (button(index)) report[bit / 8] |= static_cast<std::uint8_t>(1u << (bit % 8));
         ++bit;
     }
     if (hasHat_) {

@@ -67,6 +67,9 @@ public:
     // Each setter reports the new state to the delegate when, and only when, it changed
     // something. Indices outside the device are ignored.
     void setButtonPressed(int index, bool pressed);
+    // The buttons whose bits are set in `which` take their state from `pressed` (bit i is
+    // button i); the others keep theirs.
+    void setButtonsPressed(std::uint32_t which, std::uint32_t pressed);
     void setPointerPosition(int index, VHIDPoint position);
 
     // Between beginChanges() and endChanges() the setters only record what they change;

@@ -75,6 +75,7 @@ void GXMappingList::activateMapping(const std::shared_ptr<GXMapping>& mapping) {
     const std::shared_ptr<GXMapping> chosen = mapping ? mapping : manualMapping_;
     if (!chosen || chosen == currentMapping_) return;
     manualMapping_ = chosen;
+    rememberManualMapping();
     activateMappingForcibly(chosen);
 }
 
@@ -97,25 +98,25 @@ void GXMappingList::activateMappingForcibly(const std::shared_ptr<GXMapping>& ma
                         GXMappingChangedInfo{mapping, static_cast<std::uint64_t>(index)});
 }
 
+// The choice for an application is not the user's: the manual mapping stays as it is, and
+// with it "selected", so that a restart comes back to the mapping the user chose.
 void GXMappingList::activateMappingForProcess(const RunningApplication& application) {
-    const std::shared_ptr<GXMapping> manual = manualMapping_;
     const GXPossibleNames names(application, *workspace_);
 
     for (const std::string& candidate : names.possibleMappingNames()) {
         if (auto mapping = mappingForKey(candidate)) {
-            activateMapping(mapping);
-            manualMapping_ = manual;
+            if (mapping != currentMapping_) activateMappingForcibly(mapping);
             return;
         }
     }
-    activateMapping(manual);
+    const std::shared_ptr<GXMapping> manual = manualMapping_;
+    if (manual != currentMapping_) activateMappingForcibly(manual);
     // A placeholder mapping is claimed by the first application without a mapping of its own.
     if (manual) {
         const std::string name = lowercased(manual->name());
         if (name == "@application" || name == lowercased(localizedString("@Application")))
             renameMappingTo(manual, names.bestMappingName());
     }
-    manualMapping_ = manual;
 }
 
 // --- Settings and announcements ---
@@ -126,6 +127,18 @@ void GXMappingList::save() {
     for (const auto& mapping : mappings_) stored.push_back(mapping->serialize());
     if (auto saved = defaults_->setObjectForKey(kMappingsDefaultsKey, std::move(stored)); !saved)
         logf(LogLevel::Error, "Could not save the mappings: %s",
+             saved.error().localizedDescription.c_str());
+    // An edit may have moved the manual mapping.
+    rememberManualMapping();
+}
+
+void GXMappingList::rememberManualMapping() {
+    const std::int64_t index = indexOfMapping(manualMapping_.get());
+    if (index == kMappingNotFound) return;
+    // Absent reads as the first mapping, as loading reads it.
+    if (defaults_->integerForKey(kSelectedDefaultsKey, 0) == index) return;
+    if (auto saved = defaults_->setObjectForKey(kSelectedDefaultsKey, index); !saved)
+        logf(LogLevel::Error, "Could not save the selected mapping: %s",
              saved.error().localizedDescription.c_str());
 }
 
@@ -176,7 +189,13 @@ void GXMappingList::load() {
     didChange(change);
     const bool valid =
         selected >= 0 && static_cast<unsigned long long>(selected) < mappings_.size();
-    activateMapping(mappings_[valid ? static_cast<std::size_t>(selected) : 0]);
+    // Read, not chosen: "selected" stays as stored until the user chooses or edits.
+    const std::shared_ptr<GXMapping> chosen =
+        mappings_[valid ? static_cast<std::size_t>(selected) : 0];
+    if (chosen != currentMapping_) {
+        manualMapping_ = chosen;
+        activateMappingForcibly(chosen);
+    }
     mappingsSet();
 }
 

@@ -92,11 +92,13 @@ public:
     // The position of that very mapping, or kMappingNotFound.
     std::int64_t indexOfMapping(const GXMapping* mapping) const;
 
-    // Makes `mapping` (none: the manual mapping) current and manual; nothing if current.
+    // The user's choice: makes `mapping` (none: the manual mapping) current and manual, and
+    // remembers it as "selected" for the next start; nothing if current.
     void activateMapping(const std::shared_ptr<GXMapping>& mapping);
     // Makes `mapping` current and announces it, even when it already was.
     void activateMappingForcibly(const std::shared_ptr<GXMapping>& mapping);
-    // Chooses the mapping for the application that came to the front.
+    // Chooses the mapping for the application that came to the front; the manual mapping
+    // and "selected" stay.
     void activateMappingForProcess(const RunningApplication& application);
 
     void addMapping(const std::shared_ptr<GXMapping>& mapping);
@@ -107,6 +109,7 @@ public:
     void mergeMappingIntoMapping(const std::shared_ptr<GXMapping>& source,
                                  const std::shared_ptr<GXMapping>& target);
 
+    // Writes the list and the position of the manual mapping ("selected").
     void save();
     void load();
     void postLoadProcess();
@@ -121,6 +124,8 @@ public:
 private:
     void willChange(const GXMappingListChange& change);
     void didChange(const GXMappingListChange& change);
+    // "selected": the position of the mapping the user chose, written only when it moved.
+    void rememberManualMapping();
 
     std::shared_ptr<UserDefaults> defaults_;
     NotificationCenter& center_;

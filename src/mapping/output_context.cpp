@@ -11,7 +11,6 @@ class NoDesktop final : public PointerScreen {
 public:
     Result<Point> mouseLocation() override { return noDisplay(); }
     Result<Rect> mainScreenFrame() override { return noDisplay(); }
-    Result<Rect> desktopFrame() override { return noDisplay(); }
     Result<std::uint32_t> pressedMouseButtons() override { return noDisplay(); }
 
 private:

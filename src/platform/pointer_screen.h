@@ -19,10 +19,6 @@ public:
     // The main screen's frame in the global space (its origin is (0, 0)).
     virtual Result<Rect> mainScreenFrame() = 0;
 
-    // The bounding box of all screens in the event space (origin at the top left of the main
-    // screen, y down): where an absolute pointer device's range has to be laid.
-    virtual Result<Rect> desktopFrame() = 0;
-
     // The mouse buttons held now: bit n set for button n (0 left, 1 right, 2 middle).
     virtual Result<std::uint32_t> pressedMouseButtons() = 0;
 };

@@ -24,6 +24,26 @@ inline bool isUserWindow(const QWidget* widget) {
     }
 }
 
+// Whether a window-modal dialog (a file dialog, an alert, an error) is up on `window`.
+inline bool hasWindowModalDialog(const QWidget* window) {
+    if (!window) return false;
+    for (const QWidget* child : window->findChildren<QWidget*>()) {
+        if (child->isWindow() && child->isVisible() && child->windowModality() != Qt::NonModal)
+            return true;
+    }
+    return false;
+}
+
+// Shows `window` in front of the others, out of the taskbar if it was minimized, and gives
+// it the keyboard.
+inline void showAndRaise(QWidget* window) {
+    if (!window) return;
+    window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 // The visible user windows other than `except`.
 inline QList<QWidget*> otherVisibleUserWindows(const QWidget* except) {
     QList<QWidget*> windows;

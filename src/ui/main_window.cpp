@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QMessageBox>
 
+#include "qt/user_windows.h"
 #include "qt/window_placement.h"
 #include "ui/device_view_controller.h"
 #include "ui/output_view_controller.h"
@@ -37,6 +38,8 @@ GXMainWindow::~GXMainWindow() = default;
 
 QToolButton* GXMainWindow::mappingButton() const { return ui_->mappingButton; }
 QMenu* GXMainWindow::mappingsMenu() const { return ui_->menuMappings; }
+QAction* GXMainWindow::importMappingAction() const { return ui_->actionImportMapping; }
+QAction* GXMainWindow::exportMappingAction() const { return ui_->actionExportMapping; }
 QMenu* GXMainWindow::fileMenu() const { return ui_->menuFile; }
 QMenu* GXMainWindow::viewMenu() const { return ui_->menuView; }
 QPushButton* GXMainWindow::simulatingEventsButton() const { return ui_->simulatingEventsButton; }
@@ -67,11 +70,7 @@ void GXMainWindow::showAbout() {
     box->open();
 }
 
-bool GXMainWindow::hasAttachedSheet() const {
-    for (const QDialog* dialog : findChildren<QDialog*>(Qt::FindDirectChildrenOnly))
-        if (dialog->isVisible() && dialog->windowModality() != Qt::NonModal) return true;
-    return false;
-}
+bool GXMainWindow::hasAttachedSheet() const { return hasWindowModalDialog(this); }
 
 void GXMainWindow::closeEvent(QCloseEvent* event) {
     // The window is only hidden, never destroyed; what follows (the tray, never quitting) is

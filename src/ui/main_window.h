@@ -33,6 +33,9 @@ public:
     QToolButton* mappingButton() const;
     // The menu bar's "Mappings" menu.
     QMenu* mappingsMenu() const;
+    // "Import Mapping..." (Ctrl+O) and "Export Mapping..." (Ctrl+Shift+S), first in "Mappings".
+    QAction* importMappingAction() const;
+    QAction* exportMappingAction() const;
     QMenu* fileMenu() const;
     QMenu* viewMenu() const;
     QPushButton* simulatingEventsButton() const;

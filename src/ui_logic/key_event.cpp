@@ -1,6 +1,6 @@
 #include "ui_logic/key_event.h"
 
-#include "platform/linux/linux_key_codes.h"
+#include "keys/key_table.h"
 
 namespace garvish {
 

@@ -54,4 +54,55 @@ void MainControllerAnswers::setOutputForInput(std::shared_ptr<GXOutput> output,
     engine_.mappingList().save();
 }
 
+// --- The input tree ---
+
+std::int64_t MainControllerAnswers::numberOfDevicesInDeviceList(InputTreeState&) {
+    return numberOfDevicesInDeviceList();
+}
+
+GXDeviceViewControllerDelegate::Element MainControllerAnswers::deviceViewControllerDeviceForIndex(
+    InputTreeState&, std::uint64_t index) {
+    return deviceForIndex(index);
+}
+
+GXDeviceViewControllerDelegate::Element MainControllerAnswers::deviceViewControllerElementForUID(
+    InputTreeState&, std::string_view uid) {
+    return elementForUID(uid);
+}
+
+void MainControllerAnswers::deviceViewControllerDidSelectDevice(InputTreeState& tree,
+                                                                const Element&) {
+    showBinding(tree.selectedHandler());
+}
+
+void MainControllerAnswers::deviceViewControllerDidSelectBranch(InputTreeState& tree,
+                                                                const Element&) {
+    showBinding(tree.selectedHandler());
+}
+
+void MainControllerAnswers::deviceViewControllerDidSelectHandler(InputTreeState& tree,
+                                                                 const Element&) {
+    showBinding(tree.selectedHandler());
+}
+
+void MainControllerAnswers::deviceViewControllerDidSelectNothing(InputTreeState&) {
+    showBinding(nullptr);
+}
+
+void MainControllerAnswers::showBinding(const std::shared_ptr<GXInputPathElement>& input) {
+    if (showBinding_) showBinding_(input);
+}
+
+// --- The output editor ---
+
+std::shared_ptr<GXMapping> MainControllerAnswers::outputViewControllerMappingForIndex(
+    OutputEditor&, std::uint64_t index) {
+    return mappingForIndex(index);
+}
+
+void MainControllerAnswers::outputViewControllerSetOutputForInput(
+    OutputEditor&, std::shared_ptr<GXOutput> output, std::shared_ptr<GXInputPathElement> input) {
+    setOutputForInput(std::move(output), input);
+}
+
 }  // namespace garvish

@@ -66,9 +66,9 @@ void GXMappingImport::decide(Road road, const Result<std::shared_ptr<GXMapping>>
     if (existing && existing->hasConflictWith(*imported)) {
         promptForMappingAtIndex(imported, index);
     } else if (existing) {
-        // Agrees wherever both bind an input: merged in place, without a question. The list
-        // is saved with its next change.
-        existing->mergeEntriesFrom(imported.get());
+        // Agrees wherever both bind an input: merged without a question, but as any edit of
+        // the list is: saved, announced, its held outputs released.
+        list_.mergeMappingIntoMapping(imported, existing);
     } else if (imported) {
         add(road, imported, index);
     } else if (road != Road::Drop) {

@@ -57,9 +57,8 @@ void MappingTableView::dropEvent(QDropEvent* event) {
 }
 
 GXMappingsViewController::GXMappingsViewController(GXMappingList& list, QAbstractButton* trigger,
-                                                   std::shared_ptr<UserDefaults> defaults,
                                                    QObject* parent)
-    : QObject(parent), list_(list), trigger_(trigger), defaults_(std::move(defaults)) {
+    : QObject(parent), list_(list), trigger_(trigger) {
     // A frameless tool window that closes when the user turns elsewhere or presses Escape,
     // like a popover. Not a Qt::Popup: Qt leaves popups out of what assistive technologies
     // see of the application.
@@ -340,15 +339,10 @@ void GXMappingsViewController::changedActiveMappingToIndex(std::int64_t index) {
             return delegate_->mappingsViewControllerCanMoveMappingFromIndexToIndex(*this, index,
                                                                                    index + 1);
         }));
-    // A position outside the list marks no row and is not remembered.
+    // A position outside the list marks no row.
     if (!mapping) return;
     if (trigger_) showMappingOnButton(trigger_, QString::fromStdString(mapping->name()));
     selectRow(int(index));
-    if (defaults_) {
-        const auto stored = defaults_->objectForKey(kSelectedDefaultsKey);
-        if (!stored || *stored != nlohmann::json(index))
-            (void)defaults_->setObjectForKey(kSelectedDefaultsKey, index);
-    }
 }
 
 void GXMappingsViewController::selectRow(int row) {

@@ -11,7 +11,6 @@
 
 #include "engine/gx_mapping_list.h"
 #include "foundation/error.h"
-#include "foundation/user_defaults.h"
 #include "ui_logic/mapping_import.h"
 #include "ui_mappings/gx_mappings_view_controller_delegate.h"
 #include "ui_mappings/mapping_table_model.h"
@@ -48,9 +47,9 @@ class GXMappingsViewController final : public QObject, public GXMappingListRows 
     Q_OBJECT
 public:
     // `trigger` shows the name of the mapping in effect and opens the list; the popup opens
-    // at it. `defaults` receives "selected". Both may be null.
+    // at it; may be null.
     GXMappingsViewController(GXMappingList& list, QAbstractButton* trigger,
-                             std::shared_ptr<UserDefaults> defaults, QObject* parent = nullptr);
+                             QObject* parent = nullptr);
     ~GXMappingsViewController() override;
 
     void setDelegate(GXMappingsViewControllerDelegate* delegate) { delegate_ = delegate; }
@@ -104,7 +103,6 @@ private:
 
     GXMappingList& list_;
     QPointer<QAbstractButton> trigger_;
-    std::shared_ptr<UserDefaults> defaults_;
     GXMappingsViewControllerDelegate* delegate_ = nullptr;
     std::function<void(const Error&)> presentError_;
     std::optional<std::filesystem::path> dragFolder_;

@@ -2,54 +2,12 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QMenu>
 #include <QPushButton>
 
 #include "foundation/log.h"
 #include "ui_logic/file_names.h"
 
 namespace garvish {
-
-bool hasWindowModalDialog(const QWidget* window) {
-    if (!window) return false;
-    for (const QWidget* child : window->findChildren<QWidget*>()) {
-        if (child->isWindow() && child->isVisible() && child->windowModality() != Qt::NonModal)
-            return true;
-    }
-    return false;
-}
-
-// --- Error sheets ---
-
-bool QtErrorSheetPresenter::hasAttachedSheet() const {
-    return sheet_ != nullptr || hasWindowModalDialog(window_);
-}
-
-void QtErrorSheetPresenter::activateAndShowMainWindow() {
-    if (activate_) {
-        activate_();
-    } else if (window_) {
-        window_->show();
-        window_->raise();
-        window_->activateWindow();
-    }
-}
-
-void QtErrorSheetPresenter::presentErrorSheet(const Error& error) {
-    auto* box = new QMessageBox(QMessageBox::Warning, QApplication::applicationDisplayName(),
-                                QString::fromStdString(error.localizedDescription), QMessageBox::Ok,
-                                window_);
-    box->setObjectName(QStringLiteral("errorSheet"));
-    box->setAccessibleName(MappingFileDialogs::tr("Error"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    sheet_ = box;
-    QObject::connect(box, &QDialog::finished, box, [this, box] {
-        if (sheet_ == box) sheet_ = nullptr;
-        if (queue_) queue_->errorSheetDidEnd();
-    });
-    box->open();
-}
 
 // --- Conflict alert ---
 
@@ -61,13 +19,7 @@ QtImportWindow::QtImportWindow(QWidget* window, std::function<void()> restoreToF
       presentError_(std::move(presentError)) {}
 
 void QtImportWindow::restoreToForeground() {
-    if (restoreToForeground_) {
-        restoreToForeground_();
-    } else if (window_) {
-        window_->show();
-        window_->raise();
-        window_->activateWindow();
-    }
+    if (restoreToForeground_) restoreToForeground_();
 }
 
 void QtImportWindow::presentErrorSheet(const Error& error) {
@@ -193,14 +145,8 @@ void MappingFileDialogs::exportMappingClicked() {
     dialog->open();
 }
 
-void MappingFileDialogs::addMenuItems(QMenu* menu) {
-    QAction* importItem = menu->addAction(tr("&Import Mapping..."));
-    importItem->setObjectName(QStringLiteral("importMappingItem"));
-    importItem->setShortcut(QKeySequence::Open);
+void MappingFileDialogs::connectMenuItems(QAction* importItem, QAction* exportItem) {
     connect(importItem, &QAction::triggered, this, [this] { importMappingClicked(); });
-    QAction* exportItem = menu->addAction(tr("&Export Mapping..."));
-    exportItem->setObjectName(QStringLiteral("exportMappingItem"));
-    exportItem->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     connect(exportItem, &QAction::triggered, this, [this] { exportMappingClicked(); });
 }
 

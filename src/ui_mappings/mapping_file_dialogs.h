@@ -8,36 +8,11 @@
 #include <functional>
 #include <memory>
 
-#include "ui_logic/error_sheet_queue.h"
 #include "ui_logic/mapping_import.h"
 
-class QMenu;
+class QAction;
 
 namespace garvish {
-
-// Error sheets on the main window: a window-modal message box opened without a nested event
-// loop; its end hands the queue the next error.
-class QtErrorSheetPresenter final : public ErrorSheetPresenter {
-public:
-    QtErrorSheetPresenter(QWidget* window, std::function<void()> activate = {})
-        : window_(window), activate_(std::move(activate)) {}
-    // The queue told when a sheet ends; set once the queue exists.
-    void setQueue(ErrorSheetQueue* queue) { queue_ = queue; }
-
-    bool hasAttachedSheet() const override;
-    void activateAndShowMainWindow() override;
-    void presentErrorSheet(const Error& error) override;
-    QMessageBox* errorSheet() const { return sheet_; }
-
-private:
-    QPointer<QWidget> window_;
-    std::function<void()> activate_;
-    ErrorSheetQueue* queue_ = nullptr;
-    QPointer<QMessageBox> sheet_;
-};
-
-// Whether a window-modal dialog (a file dialog, an alert, an error) is up on `window`.
-bool hasWindowModalDialog(const QWidget* window);
 
 // The main window as the import rules see it: the conflict alert as a window-modal sheet
 // with its three buttons in their order (answered 1000, 1001, 1002), one alert at a time,
@@ -92,9 +67,8 @@ public:
     // while the dialog is open.
     void exportMappingClicked();
 
-    // Puts "Import Mapping..." (Ctrl+O) and "Export Mapping..." (Ctrl+Shift+S) at the end
-    // of `menu`.
-    void addMenuItems(QMenu* menu);
+    // The window's "Import Mapping..." and "Export Mapping..." items open the dialogs.
+    void connectMenuItems(QAction* importItem, QAction* exportItem);
 
     // The dialog on screen, if any.
     QFileDialog* fileDialog() const { return dialog_; }

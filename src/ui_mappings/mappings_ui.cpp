@@ -10,7 +10,7 @@ std::shared_ptr<MappingsUi> MappingsUi::create(MappingsUiServices services) {
 
 MappingsUi::MappingsUi(MappingsUiServices services) : services_(std::move(services)) {
     GXMappingList& list = *services_.list;
-    view_ = std::make_unique<GXMappingsViewController>(list, services_.trigger, services_.defaults);
+    view_ = std::make_unique<GXMappingsViewController>(list, services_.trigger);
     importWindow_ = std::make_unique<QtImportWindow>(
         services_.window, services_.restoreToForeground, services_.presentError);
     import_ = std::make_unique<GXMappingImport>(list, *view_, *importWindow_);

@@ -8,7 +8,6 @@
 
 #include "engine/gx_mapping_list.h"
 #include "foundation/notification_center.h"
-#include "foundation/user_defaults.h"
 #include "ui_logic/mapping_import.h"
 #include "ui_mappings/gx_mapping_menu_controller.h"
 #include "ui_mappings/gx_mappings_view_controller.h"
@@ -28,7 +27,6 @@ struct MappingsUiServices {
     QWidget* window = nullptr;
     // The mapping button the list opens at; may be null.
     QAbstractButton* trigger = nullptr;
-    std::shared_ptr<UserDefaults> defaults;
     NotificationCenter* center = &NotificationCenter::defaultCenter();
     // Brings the application out of the tray and the main window to the front.
     std::function<void()> restoreToForeground;

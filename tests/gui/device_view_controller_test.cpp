@@ -73,11 +73,9 @@ private slots:
         const QModelIndex pad = model.index(0, 0);
         QVERIFY(pad.isValid());
         QVERIFY(!model.index(model.rowCount(pad), 0, pad).isValid());
-        QCOMPARE(
-            m.controller->deviceViewControllerDeviceForIndex(m.window().deviceView()->state(), 5),
-            nullptr);
-        QCOMPARE(m.controller->deviceViewControllerDeviceForIndex(m.window().deviceView()->state(),
-                                                                  std::uint64_t(-1)),
+        InputTreeState& tree = m.window().deviceView()->state();
+        QCOMPARE(m.controller->answers().deviceViewControllerDeviceForIndex(tree, 5), nullptr);
+        QCOMPARE(m.controller->answers().deviceViewControllerDeviceForIndex(tree, std::uint64_t(-1)),
                  nullptr);
         // A pad is a group row: it cannot be selected, its inputs can.
         QVERIFY(!(model.flags(pad) & Qt::ItemIsSelectable));

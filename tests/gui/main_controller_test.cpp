@@ -29,6 +29,7 @@
 #include "ui/device_view_controller.h"
 #include "ui/key_input_field.h"
 #include "ui/main_window.h"
+#include "ui/mapper_tray_item.h"
 #include "ui/output_view_controller.h"
 #include "unit/engine/engine_test_support.h"
 
@@ -100,9 +101,9 @@ private slots:
                  windowShown ? ApplicationPresentation::State::Foreground
                              : ApplicationPresentation::State::Element);
         // The tray item is there in both cases, showing that simulation is off.
-        QCOMPARE(m.controller->statusIcon().imageName(), std::string(kStatusMenuIconDisabledImage));
-        QVERIFY(!m.controller->statusItem()->icon().isNull());
-        QVERIFY(m.controller->statusItem()->contextMenu() == m.controller->statusItemMenu());
+        QCOMPARE(m.controller->tray().statusIcon().imageName(), std::string(kStatusMenuIconDisabledImage));
+        QVERIFY(!m.controller->tray().item()->icon().isNull());
+        QVERIFY(m.controller->tray().item()->contextMenu() == m.controller->tray().menu());
     }
 
     void closingHidesAndAReopenBeforeTheChangeCancelsIt() {
@@ -126,7 +127,7 @@ private slots:
         QCOMPARE(m.controller->presentation().state(), ApplicationPresentation::State::Element);
         QCOMPARE(m.rig.defaults->boolForKey(kHiddenInStatusItemDefaultsKey), true);
         // The tray item's "Show Garvish" brings it back.
-        m.controller->statusItemMenu()->actions().first()->trigger();
+        m.controller->tray().menu()->actions().first()->trigger();
         QVERIFY(m.window().isVisible());
         QCOMPARE(m.controller->presentation().state(), ApplicationPresentation::State::Foreground);
     }
@@ -173,7 +174,7 @@ private slots:
         m.rig.loop.runPending();
         QCOMPARE(m.window().mappingButton()->text(), QStringLiteral("Second"));
         m.rig.loop.advance(100ms);
-        QCOMPARE(m.controller->statusIcon().imageName(), std::string(kStatusMenuIconDisabledImage));
+        QCOMPARE(m.controller->tray().statusIcon().imageName(), std::string(kStatusMenuIconDisabledImage));
 
         m.window().close();
         m.rig.loop.advance(10ms);
@@ -181,7 +182,7 @@ private slots:
         std::vector<std::string> seen;
         for (int step = 0; step < 8; ++step) {
             m.rig.loop.advance(100ms);
-            seen.push_back(m.controller->statusIcon().imageName());
+            seen.push_back(m.controller->tray().statusIcon().imageName());
         }
         const std::string on = kStatusMenuIconImage, off = kStatusMenuIconDisabledImage;
         // Toggles at 0, 0.2, 0.4 and 0.6 s: two blinks, ending as simulation says.
@@ -196,13 +197,13 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(m.rig.engine->simulatingEvents());
         QVERIFY(m.window().simulateEventsAction()->isChecked());
-        QCOMPARE(m.controller->statusIcon().imageName(), std::string(kStatusMenuIconImage));
+        QCOMPARE(m.controller->tray().statusIcon().imageName(), std::string(kStatusMenuIconImage));
 
         // Stopped by the engine itself: the window and the tray follow.
         m.rig.engine->setSimulatingEvents(false);
         QVERIFY(!button->isChecked());
         QVERIFY(!m.window().simulateEventsAction()->isChecked());
-        QCOMPARE(m.controller->statusIcon().imageName(), std::string(kStatusMenuIconDisabledImage));
+        QCOMPARE(m.controller->tray().statusIcon().imageName(), std::string(kStatusMenuIconDisabledImage));
 
         // The menu item does the same as the button.
         m.window().simulateEventsAction()->trigger();
@@ -297,7 +298,7 @@ private slots:
         Mapper m;
         m.launch();
         QAction* trayItem = nullptr;
-        for (QAction* item : m.controller->statusItemMenu()->actions())
+        for (QAction* item : m.controller->tray().menu()->actions())
             if (item->text() == QStringLiteral("Controller Settings...")) trayItem = item;
         QVERIFY(trayItem);
         QVERIFY(!trayItem->isEnabled());  // until the application says how

@@ -12,7 +12,10 @@
 #include "ui_mappings/gx_mapping_menu_controller.h"
 
 #include "foundation/notification_center.h"
+#include "ui/device_view_controller.h"
+#include "ui/grab_check_box.h"
 #include "ui/key_input_field.h"
+#include "ui/main_window.h"
 #include "ui/output_view_controller.h"
 #include "ui/qt_string_table.h"
 #include "ui/segmented_control.h"
@@ -40,6 +43,13 @@ private slots:
         QCOMPARE(editor.mouseDirSelect()->segment(0)->text(), QStringLiteral("Links"));
         GXKeyInputField field;
         QCOMPARE(field.accessibleName(), QStringLiteral("Taste"));
+        auto defaults = std::make_shared<MemoryUserDefaults>();
+        GXDeviceViewController devices(defaults);
+        GrabCheckBox grab(devices, defaults);
+        QCOMPARE(grab.text(),
+                 QStringLiteral("Diesen Controller beim Simulieren vor Spielen verbergen"));
+        QCOMPARE(grab.toolTip(),
+                 QString::fromUtf8("W\u00e4hlen Sie einen Controller in der Liste der Eingaben."));
     }
 
     void theLogicsTextsComeFromTheSameTable() {
@@ -62,9 +72,7 @@ private slots:
             QString german;
         };
         GXMappingsViewController& view = *rig.view;
-        QMenu menu;
-        MappingFileDialogs dialogs(&rig.window, *rig.import, [] { return nullptr; });
-        dialogs.addMenuItems(&menu);
+        GXMainWindow window(rig.defaults, rig.center);
         for (int i = 0; i < 16; ++i) rig.list.addMapping(std::make_shared<GXMapping>("More"));
         QMenu mappings;
         GXMappingMenuController section(&mappings, rig.center);
@@ -78,9 +86,9 @@ private slots:
             {"move up", view.moveUp()->accessibleName(), QStringLiteral("Zuordnung nach oben")},
             {"list", view.mappingList()->accessibleName(),
              QStringLiteral("Liste der Zuordnungen")},
-            {"import item", menu.actions().value(0)->text(),
+            {"import item", window.importMappingAction()->text(),
              QStringLiteral("Zuordnung &importieren...")},
-            {"export item", menu.actions().value(1)->text(),
+            {"export item", window.exportMappingAction()->text(),
              QStringLiteral("Zuordnung &exportieren...")},
             {"overflow item", mappings.actions().value(15)->text(),
              QStringLiteral("3 weitere Zuordnungen...")},

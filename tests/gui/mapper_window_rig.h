@@ -26,8 +26,7 @@ struct Mapper {
         services.makePointerMarker = [this] {
             return std::make_unique<MouseCursor>(overlay, rig.center);
         };
-        controller = MainController::create(std::move(services));
-        rig.engine->setDelegate(controller);
+        controller = std::make_unique<MainController>(std::move(services));
     }
     ~Mapper() {
         // Sheets left open go with the window.
@@ -47,7 +46,7 @@ struct Mapper {
 
     MapperRig rig;
     std::shared_ptr<FakePointerOverlay> overlay = std::make_shared<FakePointerOverlay>();
-    std::shared_ptr<MainController> controller;
+    std::unique_ptr<MainController> controller;
 };
 
 }  // namespace garvish::guitest

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "mappings_rig.h"
+#include "ui/error_sheet_presenter.h"
 
 namespace garvish::test {
 
@@ -43,8 +44,10 @@ struct DialogsRig : MappingsRig {
         dialog->selectFile(QString::fromStdString(file.string()));
         static_cast<QDialog*>(dialog)->accept();
     }
-    // Closes the error sheet on screen, if any; answers its text.
+    // Closes the error sheet on screen, if any (the next one comes from the event loop);
+    // answers its text.
     QString closeErrorSheet() {
+        QTest::qWaitFor([this] { return presenter->errorSheet() != nullptr; }, 1000);
         QMessageBox* sheet = presenter->errorSheet();
         if (!sheet) return {};
         const QString text = sheet->text();

@@ -41,7 +41,7 @@ struct MappingsRig {
         for (const auto& name : names) list.addMapping(std::make_shared<GXMapping>(name));
         window.resize(400, 300);
         trigger->setObjectName(QStringLiteral("mappingListTrigger"));
-        view = std::make_unique<GXMappingsViewController>(list, trigger, defaults);
+        view = std::make_unique<GXMappingsViewController>(list, trigger);
         importWindow = std::make_unique<QtImportWindow>(
             &window, [this] { ++restored; }, [this](const Error& e) { error(e); });
         import = std::make_unique<GXMappingImport>(list, *view, *importWindow);

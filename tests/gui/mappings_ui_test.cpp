@@ -27,7 +27,6 @@ struct UiRig {
         services.list = &list;
         services.window = &window;
         services.trigger = trigger;
-        services.defaults = defaults;
         services.center = &center;
         services.restoreToForeground = [this] { ++restored; };
         services.presentError = [this](const Error& e) { errors.push_back(e); };

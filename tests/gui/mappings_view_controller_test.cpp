@@ -88,8 +88,10 @@ private slots:
             int row;
             bool remove, up, down;
         };
-        for (const Case c : {Case{0, false, false, false}, Case{1, true, false, true},
-                             Case{2, true, true, true}, Case{4, true, true, false}}) {
+        // The first row last: it is in effect from the start, and choosing it then changes
+        // nothing.
+        for (const Case c : {Case{1, true, false, true}, Case{2, true, true, true},
+                             Case{4, true, true, false}, Case{0, false, false, false}}) {
             view->mappingList()->selectRow(c.row);
             QCOMPARE(rig.current(), rig.names()[std::size_t(c.row)]);
             QCOMPARE(view->removeMapping()->isEnabled(), c.remove);

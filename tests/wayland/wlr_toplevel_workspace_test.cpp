@@ -13,7 +13,7 @@
 #include "foundation/user_defaults.h"
 #include "platform/application_activity.h"
 #include "sway_session.h"
-#include "switch_logging_workspace.h"
+#include "linux_app/switch_logging_workspace.h"
 
 namespace garvish {
 namespace {

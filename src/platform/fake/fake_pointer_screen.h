@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include "platform/pointer_screen.h"
 
@@ -19,10 +18,6 @@ public:
         if (!connected_) return noDisplay();
         return mainScreen_;
     }
-    Result<Rect> desktopFrame() override {
-        if (!connected_) return noDisplay();
-        return desktop_.value_or(mainScreen_);
-    }
     Result<std::uint32_t> pressedMouseButtons() override {
         if (!connected_) return noDisplay();
         return buttons_;
@@ -30,7 +25,6 @@ public:
 
     void setLocation(Point location) { location_ = location; }
     void setMainScreen(Size size) { mainScreen_ = Rect{{0, 0}, size}; }
-    void setDesktop(Rect desktop) { desktop_ = desktop; }
     void setPressedButtons(std::uint32_t mask) { buttons_ = mask; }
     void setConnected(bool connected) { connected_ = connected; }
 
@@ -42,7 +36,6 @@ private:
     bool connected_ = true;
     Point location_;
     Rect mainScreen_{{0, 0}, {1920, 1080}};
-    std::optional<Rect> desktop_;
     std::uint32_t buttons_ = 0;
 };
 

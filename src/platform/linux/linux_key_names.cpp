@@ -16,7 +16,7 @@ struct LinuxKeyName {
 #define GARVISH_KEY(name) \
     LinuxKeyName { name, #name }
 
-// The keys of the virtual key table (linux_key_codes.cpp), by name.
+// The keys of the virtual key table (keys/key_table.cpp), by name.
 constexpr std::array<LinuxKeyName, 119> kNames{{
     GARVISH_KEY(KEY_0),         GARVISH_KEY(KEY_1),          GARVISH_KEY(KEY_2),
     GARVISH_KEY(KEY_3),         GARVISH_KEY(KEY_4),          GARVISH_KEY(KEY_5),

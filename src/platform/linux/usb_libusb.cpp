@@ -4,22 +4,19 @@
 #include <poll.h>
 #include <sys/time.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
+#include <cstdio>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "foundation/log.h"
+#include "platform/linux/usbfs_device.h"
 
 namespace garvish {
 
-// The libusb context and the run-loop watches on its file descriptors. Device handles keep
-// it alive, so libusb_exit runs only after the last handle is closed.
-namespace {
-struct Handle;
-}  // namespace
-
+// The libusb context and the run-loop watches on its file descriptors (hotplug and its own
+// wake-ups). Found devices keep it alive, so libusb_exit runs only after the last is gone.
 struct LibusbBus::Context : std::enable_shared_from_this<LibusbBus::Context> {
     Context(RunLoop& l, libusb_context* c) : loop(l), ctx(c) {}
     ~Context() {
@@ -32,7 +29,7 @@ struct LibusbBus::Context : std::enable_shared_from_this<LibusbBus::Context> {
         unwatch(fd);
         std::uint32_t mask = 0;
         if (events & POLLIN) mask |= RunLoop::kReadable;
-        if (events & POLLOUT) mask |= RunLoop::kWritable;  // usbfs signals reaped URBs so
+        if (events & POLLOUT) mask |= RunLoop::kWritable;
         watches[fd] = loop.watchFd(
             fd, [this] { handleEvents(); }, mask);
     }
@@ -43,26 +40,14 @@ struct LibusbBus::Context : std::enable_shared_from_this<LibusbBus::Context> {
         watches.erase(it);
     }
     void handleEvents() {
-        // Closing the last handle may end this context: keep it until we are done.
-        auto keep = shared_from_this();
+        auto keep = shared_from_this();  // a hotplug callback may drop the last user
         timeval zero{};
         libusb_handle_events_timeout_completed(ctx, &zero, nullptr);
-        closeRetiredHandles();
-    }
-
-    // Handles whose last transfer finished after their interfaces went. libusb_close may
-    // not run inside libusb's own event handling (it waits for a lock held there), so the
-    // transfer callbacks park them here and they are closed once libusb has returned.
-    void closeRetiredHandles() {
-        auto closing = std::move(retired);
-        retired.clear();
     }
 
     RunLoop& loop;
     libusb_context* ctx;
     std::map<int, RunLoop::WatchId> watches;
-    std::vector<std::shared_ptr<Handle>> retired;
-    int pendingTransfers = 0;
 };
 
 namespace {
@@ -77,24 +62,8 @@ void LIBUSB_CALL onPollfdRemoved(int fd, void* user) { static_cast<Context*>(use
 // libusb's error codes stay here: the rest of the program sees errno values.
 int errnoOf(int libusbError) {
     switch (libusbError) {
-        case LIBUSB_ERROR_INVALID_PARAM:
-            return EINVAL;
         case LIBUSB_ERROR_ACCESS:
             return EACCES;
-        case LIBUSB_ERROR_NO_DEVICE:
-            return ENODEV;
-        case LIBUSB_ERROR_NOT_FOUND:
-            return ENOENT;
-        case LIBUSB_ERROR_BUSY:
-            return EBUSY;
-        case LIBUSB_ERROR_TIMEOUT:
-            return ETIMEDOUT;
-        case LIBUSB_ERROR_OVERFLOW:
-            return EOVERFLOW;
-        case LIBUSB_ERROR_PIPE:
-            return EPIPE;
-        case LIBUSB_ERROR_INTERRUPTED:
-            return EINTR;
         case LIBUSB_ERROR_NO_MEM:
             return ENOMEM;
         case LIBUSB_ERROR_NOT_SUPPORTED:
@@ -109,108 +78,6 @@ Error libusbError(int code, const char* what) {
                                                  std::string(what) + ": " + libusb_strerror(code));
 }
 
-// Success for LIBUSB_SUCCESS, else the error of `what`.
-UsbResult checked(int code, const char* what) {
-    if (code == LIBUSB_SUCCESS) return success();
-    return libusbError(code, what);
-}
-
-UsbResult resultOf(libusb_transfer_status status) {
-    switch (status) {
-        case LIBUSB_TRANSFER_COMPLETED:
-            return success();
-        case LIBUSB_TRANSFER_TIMED_OUT:
-            return libusbError(LIBUSB_ERROR_TIMEOUT, "transfer");
-        case LIBUSB_TRANSFER_CANCELLED:
-            return libusbError(LIBUSB_ERROR_INTERRUPTED, "transfer");
-        case LIBUSB_TRANSFER_STALL:
-            return libusbError(LIBUSB_ERROR_PIPE, "transfer");
-        case LIBUSB_TRANSFER_NO_DEVICE:
-            return libusbError(LIBUSB_ERROR_NO_DEVICE, "transfer");
-        case LIBUSB_TRANSFER_OVERFLOW:
-            return libusbError(LIBUSB_ERROR_OVERFLOW, "transfer");
-        case LIBUSB_TRANSFER_ERROR:
-            break;
-    }
-    return libusbError(LIBUSB_ERROR_IO, "transfer");
-}
-
-// An opened device; closed when the last interface and transfer using it are gone.
-struct Handle {
-    Handle(std::shared_ptr<Context> c, libusb_device_handle* h)
-        : context(std::move(c)), handle(h) {}
-    ~Handle() { libusb_close(handle); }
-    std::shared_ptr<Context> context;
-    libusb_device_handle* handle;
-};
-
-struct InFlight;
-
-// One transfer and its own buffer, reused from one submission to the next so that a
-// report costs no allocation of ours. While in flight it belongs to libusb (its user data);
-// otherwise to its interface's spare list.
-struct TransferRecord {
-    TransferRecord() : transfer(libusb_alloc_transfer(0)) {}
-    ~TransferRecord() {
-        if (transfer) libusb_free_transfer(transfer);
-    }
-    TransferRecord(const TransferRecord&) = delete;
-    TransferRecord& operator=(const TransferRecord&) = delete;
-
-    libusb_transfer* transfer;
-    std::shared_ptr<Handle> handle;
-    std::weak_ptr<InFlight> owner;
-    UsbCompletion completion;
-    std::uint8_t* readInto = nullptr;
-    std::vector<std::uint8_t> data;
-};
-
-// The transfers an interface has in flight and the finished ones kept for reuse. Transfers
-// hold it weakly, so a transfer that completes after its interface went is dropped.
-struct InFlight {
-    // Owned by libusb until their callback; when this goes first, the callback finds no
-    // owner and deletes its record.
-    std::vector<TransferRecord*> active;
-    std::vector<std::unique_ptr<TransferRecord>> spare;
-    void remove(TransferRecord* record) {
-        auto it = std::find(active.begin(), active.end(), record);
-        if (it == active.end()) return;
-        *it = active.back();
-        active.pop_back();
-    }
-};
-
-// Runs the transfer's completion right here, in the same wake-up of the loop in which libusb
-// reaped it: no posted call, no second wait. The completion may queue the next transfer
-// (libusb allows that from a callback) and reuses this record for it.
-void LIBUSB_CALL onTransferDone(libusb_transfer* transfer) {
-    auto* record = static_cast<TransferRecord*>(transfer->user_data);
-    Context& context = *record->handle->context;
-    --context.pendingTransfers;
-    UsbResult result = resultOf(transfer->status);
-    const auto n = static_cast<std::uint32_t>(
-        std::clamp<int>(transfer->actual_length, 0, static_cast<int>(record->data.size())));
-    // Holding the handle across the completion: if it is the last user when the completion
-    // returns, it is closed after libusb returns, not here (libusb_close would wait for the
-    // event lock that this thread holds).
-    std::shared_ptr<Handle> handle = std::move(record->handle);
-    auto owner = record->owner.lock();
-    if (!owner) {
-        delete record;
-        context.retired.push_back(std::move(handle));
-        return;
-    }
-    owner->remove(record);
-    if (record->readInto && n > 0) std::memcpy(record->readInto, record->data.data(), n);
-    UsbCompletion completion = std::move(record->completion);
-    record->completion = nullptr;
-    record->readInto = nullptr;
-    owner->spare.emplace_back(record);
-    owner.reset();
-    completion(result, n);
-    if (handle.use_count() == 1) context.retired.push_back(std::move(handle));
-}
-
 struct ConfigDescriptor {
     explicit ConfigDescriptor(libusb_device* device) {
         if (libusb_get_active_config_descriptor(device, &config) != LIBUSB_SUCCESS)
@@ -219,190 +86,66 @@ struct ConfigDescriptor {
     ~ConfigDescriptor() {
         if (config) libusb_free_config_descriptor(config);
     }
+    ConfigDescriptor(const ConfigDescriptor&) = delete;
+    ConfigDescriptor& operator=(const ConfigDescriptor&) = delete;
     libusb_config_descriptor* config = nullptr;
 };
 
-class LibusbInterface final : public UsbInterface {
+// The device's descriptors as libusb reads them (from sysfs, without opening the device),
+// asked afresh each time so that a new configuration or alternate setting shows.
+class LibusbDescriptors final : public UsbDescriptorSource {
 public:
-    LibusbInterface(std::shared_ptr<Handle> handle, std::uint8_t number)
-        : handle_(std::move(handle)), number_(number) {
-        refreshPipes();
-    }
-    ~LibusbInterface() override {
-        cancelAll();
-        if (claimed_) libusb_release_interface(handle_->handle, number_);
+    LibusbDescriptors(std::shared_ptr<Context> context, libusb_device* device)
+        : context_(std::move(context)), device_(libusb_ref_device(device)) {}
+    ~LibusbDescriptors() override { libusb_unref_device(device_); }
+    LibusbDescriptors(const LibusbDescriptors&) = delete;
+    LibusbDescriptors& operator=(const LibusbDescriptors&) = delete;
+
+    std::optional<std::uint8_t> activeConfiguration() override {
+        ConfigDescriptor descriptor(device_);
+        if (!descriptor.config) return std::nullopt;
+        return descriptor.config->bConfigurationValue;
     }
 
-    UsbResult open() override {
-        UsbResult claimed =
-            checked(libusb_claim_interface(handle_->handle, number_), "cannot claim the interface");
-        if (claimed) claimed_ = true;
-        return claimed;
-    }
-    UsbResult close() override {
-        cancelAll();
-        if (!claimed_) return success();
-        claimed_ = false;
-        return checked(libusb_release_interface(handle_->handle, number_),
-                       "cannot release the interface");
-    }
-    UsbResult setAlternateInterface(std::uint8_t alternateSetting) override {
-        UsbResult set =
-            checked(libusb_set_interface_alt_setting(handle_->handle, number_, alternateSetting),
-                    "cannot select the alternate setting");
-        if (set) {
-            alternate_ = alternateSetting;
-            refreshPipes();
+    std::vector<std::uint8_t> interfaceNumbers() override {
+        ConfigDescriptor descriptor(device_);
+        std::vector<std::uint8_t> numbers;
+        if (!descriptor.config) return numbers;
+        for (int i = 0; i < descriptor.config->bNumInterfaces; ++i) {
+            const libusb_interface& interface = descriptor.config->interface[i];
+            if (interface.num_altsetting < 1) continue;
+            numbers.push_back(interface.altsetting[0].bInterfaceNumber);
         }
-        return set;
-    }
-    Result<std::uint8_t> getNumEndpoints() override {
-        if (!described_) return libusbError(LIBUSB_ERROR_NOT_FOUND, "no interface descriptor");
-        return static_cast<std::uint8_t>(pipes_.size());
-    }
-    Result<UsbPipeProperties> getPipeProperties(std::uint8_t pipeRef) override {
-        if (pipeRef == 0 || pipeRef > pipes_.size())
-            return libusbError(LIBUSB_ERROR_NOT_FOUND, "no such pipe");
-        return pipes_[pipeRef - 1];
-    }
-    UsbResult readPipeAsync(std::uint8_t pipeRef, std::uint8_t* buffer, std::uint32_t length,
-                            UsbCompletion completion) override {
-        return submit(pipeRef, kUsbIn, nullptr, buffer, length, std::move(completion));
-    }
-    UsbResult writePipeAsync(std::uint8_t pipeRef, const std::uint8_t* bytes, std::uint32_t length,
-                             UsbCompletion completion) override {
-        return submit(pipeRef, kUsbOut, bytes, nullptr, length, std::move(completion));
+        return numbers;
     }
 
-private:
-    void refreshPipes() {
-        pipes_.clear();
-        described_ = false;
-        ConfigDescriptor descriptor(libusb_get_device(handle_->handle));
-        if (!descriptor.config) return;
+    std::optional<std::vector<UsbPipeProperties>> pipes(std::uint8_t number,
+                                                        std::uint8_t alternate) override {
+        ConfigDescriptor descriptor(device_);
+        if (!descriptor.config) return std::nullopt;
         for (int i = 0; i < descriptor.config->bNumInterfaces; ++i) {
             const libusb_interface& interface = descriptor.config->interface[i];
             for (int a = 0; a < interface.num_altsetting; ++a) {
                 const libusb_interface_descriptor& alt = interface.altsetting[a];
-                if (alt.bInterfaceNumber != number_ || alt.bAlternateSetting != alternate_)
-                    continue;
-                described_ = true;
+                if (alt.bInterfaceNumber != number || alt.bAlternateSetting != alternate) continue;
+                std::vector<UsbPipeProperties> found;
                 for (int e = 0; e < alt.bNumEndpoints; ++e) {
                     const libusb_endpoint_descriptor& ep = alt.endpoint[e];
-                    pipes_.push_back(
+                    found.push_back(
                         {static_cast<std::uint8_t>((ep.bEndpointAddress & 0x80) ? kUsbIn : kUsbOut),
                          static_cast<std::uint8_t>(ep.bEndpointAddress & 0x0F),
                          static_cast<std::uint8_t>(ep.bmAttributes & 0x03), ep.wMaxPacketSize,
                          ep.bInterval});
                 }
+                return found;
             }
         }
-    }
-
-    UsbResult submit(std::uint8_t pipeRef, std::uint8_t direction, const std::uint8_t* bytes,
-                     std::uint8_t* readInto, std::uint32_t length, UsbCompletion completion) {
-        if (pipeRef == 0 || pipeRef > pipes_.size())
-            return libusbError(LIBUSB_ERROR_NOT_FOUND, "no such pipe");
-        const UsbPipeProperties& pipe = pipes_[pipeRef - 1];
-        if (pipe.direction != direction)
-            return libusbError(LIBUSB_ERROR_INVALID_PARAM, "the pipe goes the other way");
-        if (pipe.transferType != kUsbInterrupt && pipe.transferType != kUsbBulk) {
-            return libusbError(LIBUSB_ERROR_NOT_SUPPORTED, "only bulk and interrupt pipes");
-        }
-        if (length > 0x7FFFFFFF) return libusbError(LIBUSB_ERROR_INVALID_PARAM, "too long");
-        std::unique_ptr<TransferRecord> record;
-        if (!inFlight_->spare.empty()) {
-            record = std::move(inFlight_->spare.back());
-            inFlight_->spare.pop_back();
-        } else {
-            record = std::make_unique<TransferRecord>();
-        }
-        if (!record->transfer)
-            return libusbError(LIBUSB_ERROR_NO_MEM, "cannot allocate a transfer");
-        libusb_transfer* transfer = record->transfer;
-        record->handle = handle_;
-        record->owner = inFlight_;
-        record->completion = std::move(completion);
-        record->readInto = readInto;
-        // The transfer has its own buffer: the caller's may be gone (a write) or reused
-        // before a cancelled read has finished. Its storage stays from one use to the next.
-        record->data.assign(length, 0);
-        if (bytes && length > 0) std::memcpy(record->data.data(), bytes, length);
-        const unsigned char endpoint =
-            static_cast<unsigned char>(pipe.number | (direction == kUsbIn ? 0x80 : 0x00));
-        if (pipe.transferType == kUsbInterrupt) {
-            libusb_fill_interrupt_transfer(transfer, handle_->handle, endpoint, record->data.data(),
-                                           static_cast<int>(length), onTransferDone, record.get(),
-                                           0);
-        } else {
-            libusb_fill_bulk_transfer(transfer, handle_->handle, endpoint, record->data.data(),
-                                      static_cast<int>(length), onTransferDone, record.get(), 0);
-        }
-        UsbResult submitted = checked(libusb_submit_transfer(transfer), "cannot queue a transfer");
-        if (!submitted) {
-            record->handle.reset();
-            record->completion = nullptr;
-            inFlight_->spare.push_back(std::move(record));
-            return submitted;
-        }
-        ++handle_->context->pendingTransfers;
-        inFlight_->active.push_back(record.release());
-        return success();
-    }
-
-    void cancelAll() {
-        // The callbacks come later, from the loop's event handling, find no owner and free
-        // their records.
-        auto transfers = std::move(inFlight_->active);
-        inFlight_ = std::make_shared<InFlight>();
-        for (TransferRecord* t : transfers) libusb_cancel_transfer(t->transfer);
-    }
-
-    std::shared_ptr<Handle> handle_;
-    std::uint8_t number_;
-    std::uint8_t alternate_ = 0;
-    bool claimed_ = false;
-    bool described_ = false;
-    std::vector<UsbPipeProperties> pipes_;
-    std::shared_ptr<InFlight> inFlight_ = std::make_shared<InFlight>();
-};
-
-class LibusbDeviceInterface final : public UsbDeviceInterface {
-public:
-    explicit LibusbDeviceInterface(std::shared_ptr<Handle> handle) : handle_(std::move(handle)) {}
-
-    // The handle is opened when this object is made; opening again has nothing to do.
-    UsbResult open() override { return success(); }
-    UsbResult close() override { return success(); }
-
-    UsbResult setConfiguration(std::uint8_t configuration) override {
-        int current = -1;
-        // Setting the configuration the device already has would reset it and fail while
-        // a kernel driver holds an interface; the controller has only one anyway.
-        if (libusb_get_configuration(handle_->handle, &current) == LIBUSB_SUCCESS &&
-            current == configuration) {
-            return success();
-        }
-        return checked(libusb_set_configuration(handle_->handle, configuration),
-                       "cannot set the configuration");
-    }
-
-    Result<std::vector<std::unique_ptr<UsbInterface>>> createInterfaces() override {
-        ConfigDescriptor descriptor(libusb_get_device(handle_->handle));
-        if (!descriptor.config)
-            return libusbError(LIBUSB_ERROR_IO, "cannot read the configuration descriptor");
-        std::vector<std::unique_ptr<UsbInterface>> interfaces;
-        for (int i = 0; i < descriptor.config->bNumInterfaces; ++i) {
-            const libusb_interface& interface = descriptor.config->interface[i];
-            if (interface.num_altsetting < 1) continue;
-            interfaces.push_back(std::make_unique<LibusbInterface>(
-                handle_, interface.altsetting[0].bInterfaceNumber));
-        }
-        return interfaces;
+        return std::nullopt;
     }
 
 private:
-    std::shared_ptr<Handle> handle_;
+    std::shared_ptr<Context> context_;  // libusb_device lives no longer than its context
+    libusb_device* device_;
 };
 
 class LibusbService final : public UsbService {
@@ -410,16 +153,21 @@ public:
     LibusbService(std::shared_ptr<Context> context, libusb_device* device)
         : context_(std::move(context)), device_(libusb_ref_device(device)) {}
     ~LibusbService() override { libusb_unref_device(device_); }
+    LibusbService(const LibusbService&) = delete;
+    LibusbService& operator=(const LibusbService&) = delete;
 
+    // The device's usbfs node, opened by this process: its transfers go to usbfs directly,
+    // so a report's wake-up leads straight to its completion with no event handling of
+    // libusb's in between.
     Result<std::unique_ptr<UsbDeviceInterface>> createDeviceInterface() override {
-        libusb_device_handle* handle = nullptr;
-        const int r = libusb_open(device_, &handle);
-        if (r != LIBUSB_SUCCESS) return libusbError(r, "cannot open the device");
-        // Claiming an interface takes it from the kernel driver (xpad) and gives it back
-        // on release.
-        libusb_set_auto_detach_kernel_driver(handle, 1);
-        return std::unique_ptr<UsbDeviceInterface>(
-            std::make_unique<LibusbDeviceInterface>(std::make_shared<Handle>(context_, handle)));
+        char path[40];
+        std::snprintf(path, sizeof path, "/dev/bus/usb/%03u/%03u",
+                      static_cast<unsigned>(libusb_get_bus_number(device_)),
+                      static_cast<unsigned>(libusb_get_device_address(device_)));
+        auto port = openUsbfsPort(path);
+        if (!port) return port.error();
+        return makeUsbfsDevice(context_->loop, std::move(*port),
+                               std::make_shared<LibusbDescriptors>(context_, device_));
     }
 
 private:
@@ -483,15 +231,7 @@ Result<std::unique_ptr<LibusbBus>> LibusbBus::create(RunLoop& loop) {
     return std::unique_ptr<LibusbBus>(new LibusbBus(std::move(context)));
 }
 
-LibusbBus::~LibusbBus() {
-    // Let cancelled transfers finish before the context can go: libusb must not free a
-    // device handle with transfers in flight.
-    for (int tries = 0; context_->pendingTransfers > 0 && tries < 100; ++tries) {
-        timeval wait{0, 10000};
-        libusb_handle_events_timeout_completed(context_->ctx, &wait, nullptr);
-    }
-    context_->closeRetiredHandles();
-}
+LibusbBus::~LibusbBus() = default;
 
 std::unique_ptr<UsbService> LibusbBus::firstMatchingService(std::uint16_t vendorId,
                                                             std::uint16_t productId) {

@@ -8,10 +8,11 @@
 
 namespace garvish {
 
-// The USB bus through libusb-1.0. libusb's file descriptors are watched on the run loop
-// and its events handled there without waiting, so every completion and every hotplug
-// arrival or removal is delivered on the loop's thread; no thread blocks on a device.
-// Claiming an interface first detaches the kernel driver bound to it.
+// The USB bus through libusb-1.0, which finds devices, follows their arrival and removal
+// and reads their descriptors; an opened device's transfers go to usbfs directly (see
+// usbfs_device.h). libusb's file descriptors are watched on the run loop and its events
+// handled there without waiting, so every hotplug arrival or removal and every completion
+// is delivered on the loop's thread; no thread blocks on a device.
 class LibusbBus final : public UsbBus {
 public:
     // The error when libusb cannot start.

@@ -113,16 +113,6 @@ Result<Rect> X11PointerScreen::mainScreenFrame() {
     return Rect{{0, 0}, {static_cast<double>(main.width), static_cast<double>(main.height)}};
 }
 
-Result<Rect> X11PointerScreen::desktopFrame() {
-    Connection* c = connection();
-    if (!c) return *openError_;
-    const ScreenArea main = c->mainArea();
-    const ScreenArea root = c->rootArea();
-    // Event space: origin at the main screen's top left, y downwards.
-    return Rect{{static_cast<double>(-main.x), static_cast<double>(-main.y)},
-                {static_cast<double>(root.width), static_cast<double>(root.height)}};
-}
-
 Result<std::uint32_t> X11PointerScreen::pressedMouseButtons() {
     Connection* c = connection();
     if (!c) return *openError_;

@@ -20,7 +20,6 @@ public:
 
     Result<Point> mouseLocation() override;
     Result<Rect> mainScreenFrame() override;
-    Result<Rect> desktopFrame() override;
     Result<std::uint32_t> pressedMouseButtons() override;
 
 private:

@@ -8,7 +8,7 @@
 # Then, in a block of its own (strace slows what it watches), the system calls garvish
 # makes per report: those on the hot path, from the wake-up that brings the USB
 # completion to the uinput write that hands the report to the kernel, and all of them (the
-# resubmitted read, the trace, libusb's last empty reap come after the report is out);
+# resubmitted read and the trace come after the report is out);
 # and its wake-ups per second while the pad is plugged in and idle. What is asserted is
 # that every press and release arrived, on every road.
 #

@@ -196,6 +196,30 @@ TEST_F(VHIDDeviceTest, ReportsOnlyCallsThatChangeTheState) {
     EXPECT_EQ(delegate->states[1], pad.state());
 }
 
+// A whole report's buttons at once: only those it names change, one report when any did,
+// and bits beyond the device are ignored.
+TEST_F(VHIDDeviceTest, ButtonsSetTogetherKeepTheOnesNotNamed) {
+    VHIDDevice guide(VHIDDevice::kGamepadType, 3, 15, false);
+    guide.setDelegate(delegate);
+    const std::uint32_t reportButtons = 0xFFFFu & ~(1u << 14);
+    guide.setButtonPressed(14, true);  // the guide button, from another packet
+    delegate->states.clear();
+
+    guide.setButtonsPressed(reportButtons, (1u << 0) | (1u << 15));  // A and a bit past 14
+    ASSERT_EQ(delegate->states.size(), 1u);
+    EXPECT_TRUE(guide.buttonPressed(0));
+    EXPECT_TRUE(guide.buttonPressed(14));
+    EXPECT_FALSE(guide.buttonPressed(15));
+
+    guide.setButtonsPressed(reportButtons, 1u << 0);  // the same state again
+    EXPECT_EQ(delegate->states.size(), 1u);
+    guide.setButtonsPressed(reportButtons, 0);
+    ASSERT_EQ(delegate->states.size(), 2u);
+    EXPECT_FALSE(guide.buttonPressed(0));
+    EXPECT_TRUE(guide.buttonPressed(14));
+    EXPECT_EQ(delegate->states.back(), guide.state());
+}
+
 TEST_F(VHIDDeviceTest, IndicesOutsideTheDeviceAreIgnored) {
     for (int index : {-1, 14, 15, 1000}) pad.setButtonPressed(index, true);
     for (int index : {-1, 3, 99}) pad.setPointerPosition(index, {1, 1});

@@ -59,7 +59,6 @@ public:
         if (!screen) return Error::errorWithDomainCodeDescription("test", 1, "no screen");
         return Rect{{0, 0}, *screen};
     }
-    Result<Rect> desktopFrame() override { return mainScreenFrame(); }
     Result<std::uint32_t> pressedMouseButtons() override { return std::uint32_t{0}; }
 
     Point pointer{100, 100};

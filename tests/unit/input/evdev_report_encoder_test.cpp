@@ -14,6 +14,7 @@
 #include "input/hid_report_cutter.h"
 #include "input/input_tree_text.h"
 #include "foundation/manual_run_loop.h"
+#include "test_support.h"
 #include "platform/linux/evdev_device_source.h"
 #include "platform/linux/evdev_node.h"
 
@@ -475,11 +476,7 @@ TEST(EvdevNode, ANodeThatIsNoEventNodeIsRefusedAndClosed) {
 TEST(EvdevDeviceSource, CloseUnwatchesEverything) {
     ManualRunLoop loop;
     EvdevDeviceSource source(loop, [](std::span<const std::uint8_t>) { return true; });
-    struct Silent : HIDDeviceSourceListener {
-        void hidDeviceAttached(const HIDSourceDevice&) override {}
-        void hidDeviceDetached(std::uint64_t) override {}
-        void hidInputReport(std::uint64_t, std::span<const std::uint8_t>) override {}
-    } listener;
+    testing::SilentSourceListener listener;
     if (const auto opened = source.open(listener); !opened)
         GTEST_SKIP() << "no udev here: " << opened.error().localizedDescription;
     EXPECT_EQ(loop.watchCount(), 1u);  // the udev monitor

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "foundation/manual_run_loop.h"
+#include "test_support.h"
 #include "platform/linux/hidraw_device_source.h"
 #include "temp_dir.h"
 
@@ -63,11 +64,7 @@ TEST(HidrawNode, OtherFilesAreRefusedAndClosed) {
 TEST(HidrawDeviceSource, CloseUnwatchesEverything) {
     ManualRunLoop loop;
     HidrawDeviceSource source(loop);
-    struct Silent : HIDDeviceSourceListener {
-        void hidDeviceAttached(const HIDSourceDevice&) override {}
-        void hidDeviceDetached(std::uint64_t) override {}
-        void hidInputReport(std::uint64_t, std::span<const std::uint8_t>) override {}
-    } listener;
+    testing::SilentSourceListener listener;
     if (const auto opened = source.open(listener); !opened)
         GTEST_SKIP() << "no udev here: " << opened.error().localizedDescription;
     EXPECT_EQ(loop.watchCount(), 1u);  // the udev monitor

@@ -9,8 +9,16 @@
 #include "input/hex_text.h"
 #include "input/hid_descriptor_parser.h"
 #include "input/hid_device.h"
+#include "platform/hid_device_source.h"
 
 namespace garvish::testing {
+
+// A listener for tests that only open and close a source.
+struct SilentSourceListener final : HIDDeviceSourceListener {
+    void hidDeviceAttached(const HIDSourceDevice&) override {}
+    void hidDeviceDetached(std::uint64_t) override {}
+    void hidInputReport(std::uint64_t, std::span<const std::uint8_t>) override {}
+};
 
 // The bytes of an annotated descriptor fixture in tests/fixtures/hid/.
 inline std::vector<std::uint8_t> fixtureDescriptor(const std::string& name) {

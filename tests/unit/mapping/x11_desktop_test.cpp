@@ -50,9 +50,6 @@ TEST_F(X11DesktopTest, AnswersThePointerWithTheOriginAtTheBottomLeft) {
     ASSERT_TRUE(location);
     EXPECT_EQ(*location, (Point{30, main.size.height - 40}));
 
-    const auto desktop = screen.desktopFrame();
-    ASSERT_TRUE(desktop);
-    EXPECT_EQ(desktop->size, (Size{double(width), double(height)}));
     EXPECT_TRUE(screen.pressedMouseButtons().ok());  // a value, not an error
     EXPECT_EQ(*screen.pressedMouseButtons(), 0u);
 }

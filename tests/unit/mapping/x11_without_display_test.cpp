@@ -16,7 +16,6 @@ TEST(X11WithoutADisplay, AnswersErrorsThatSayWhichDisplayCouldNotBeOpened) {
     EXPECT_EQ(location.error().domain, "Garvish.X11");
     EXPECT_NE(location.error().localizedDescription.find(kNoServer), std::string::npos);
     EXPECT_FALSE(screen.mainScreenFrame());
-    EXPECT_FALSE(screen.desktopFrame());
     EXPECT_FALSE(screen.pressedMouseButtons());
 }
 

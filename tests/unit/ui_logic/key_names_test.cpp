@@ -6,7 +6,7 @@
 #include <string>
 
 #include "foundation/localized_strings.h"
-#include "platform/linux/linux_key_codes.h"
+#include "keys/key_table.h"
 #include "platform/linux/linux_key_names.h"
 
 namespace garvish {

@@ -1,4 +1,4 @@
-#include "switch_logging_workspace.h"
+#include "linux_app/switch_logging_workspace.h"
 
 #include "foundation/log.h"
 

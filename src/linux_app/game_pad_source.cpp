@@ -1,4 +1,4 @@
-#include "game_pad_source.h"
+#include "linux_app/game_pad_source.h"
 
 #include "input/hid_classifier.h"
 #include "platform/combined_hid_device_source.h"

@@ -1,4 +1,4 @@
-#include "display_check.h"
+#include "linux_app/display_check.h"
 
 #include <X11/Xlib.h>
 #include <sys/socket.h>

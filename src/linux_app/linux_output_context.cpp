@@ -1,4 +1,4 @@
-#include "linux_output_context.h"
+#include "linux_app/linux_output_context.h"
 
 #include "foundation/log.h"
 #include "platform/linux/uinput_event_poster.h"

@@ -1,4 +1,4 @@
-#include "event_node_grab.h"
+#include "linux_app/event_node_grab.h"
 
 #include "engine/gx_input_controller.h"
 

@@ -4,11 +4,10 @@
 
 #include "engine/automatic_mapping_switch.h"
 #include "engine/gx_input_controller.h"
-#include "event_node_grab.h"
 #include "foundation/notification_center.h"
 #include "foundation/run_loop.h"
 #include "foundation/user_defaults.h"
-#include "mapping/output_context.h"
+#include "linux_app/linux_mapper_engine.h"
 
 namespace garvish {
 
@@ -27,21 +26,15 @@ public:
     HeadlessMapper(const HeadlessMapper&) = delete;
     HeadlessMapper& operator=(const HeadlessMapper&) = delete;
 
-    GXInputController& engine() { return *engine_; }
+    GXInputController& engine() { return *linux_->engine(); }
 
 private:
     class Delegate;
     HeadlessMapper() = default;
-    void rememberSelection();
 
-    std::shared_ptr<OutputContext> previousContext_;
-    std::shared_ptr<UserDefaults> defaults_;
     std::shared_ptr<Delegate> delegate_;
-    std::shared_ptr<GXInputController> engine_;
-    std::unique_ptr<EventNodeGrab> grab_;  // the pads held while events are simulated
+    std::unique_ptr<LinuxMapperEngine> linux_;
     std::unique_ptr<GXAutomaticMappingSwitch> follower_;
-    Observation mappingChanged_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace garvish

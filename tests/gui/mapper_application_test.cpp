@@ -1,0 +1,169 @@
+// The mapper's windows as the application puts them together, over an engine on fakes: the
+// "Mappings" menu, the tray menu, closing the window with and without a tray, and mapping
+// files handed over.
+#include "ui_app/mapper_application.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTest>
+
+#include "gui/mapper_rig.h"
+#include "temp_dir.h"
+#include "ui/main_window.h"
+#include "ui/mapper_tray_item.h"
+#include "ui_logic/application_presentation.h"
+
+using namespace garvish;
+using namespace garvish::guitest;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The windows over the rig's engine, as the application builds them.
+struct Assembled {
+    explicit Assembled(bool trayAvailable = true, bool withDriver = true) {
+        MapperApplicationServices services;
+        services.controller.engine = rig.engine;
+        services.controller.defaults = rig.defaults;
+        services.controller.loop = &rig.loop;
+        services.controller.center = &rig.center;
+        services.controller.workspace = rig.workspace;
+        services.controller.trayAvailable = trayAvailable;
+        if (withDriver) services.openControllerSettings = [this] { ++controllerSettingsOpened; };
+        for (const char* name : {"Racing", "Flying"})
+            rig.engine->mappingList().addMapping(std::make_shared<GXMapping>(name));
+        windows = std::make_unique<MapperApplication>(std::move(services));
+        windows->mappings().dialogs().setUseNativeDialogs(false);
+    }
+    void launch() {
+        windows->controller().applicationWillFinishLaunching();
+        windows->controller().applicationDidFinishLaunching(false);
+        rig.loop.runPending();
+    }
+    GXMainWindow& window() { return windows->controller().window(); }
+    MapperTrayItem& tray() { return windows->controller().tray(); }
+
+    MapperRig rig;
+    int controllerSettingsOpened = 0;
+    std::unique_ptr<MapperApplication> windows;
+};
+
+// The titles of a menu's items in order, "-" for a separator.
+QStringList titles(const QMenu& menu) {
+    QStringList out;
+    for (const QAction* item : menu.actions())
+        out << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    return out;
+}
+
+}  // namespace
+
+class MapperApplicationTest : public QObject {
+    Q_OBJECT
+private slots:
+    void theMappingsMenuHasImportExportAndTheMappingsUnderTheirKeys() {
+        Assembled a;
+        a.launch();
+        QMenu* menu = a.window().mappingsMenu();
+        QCOMPARE(titles(*menu), (QStringList{"&Import Mapping...", "&Export Mapping...", "-",
+                                             "(default)", "Racing", "Flying"}));
+        const QList<QAction*> items = menu->actions();
+        QCOMPARE(items[0]->shortcut(), QKeySequence(QKeySequence::Open));
+        QCOMPARE(items[1]->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+        QCOMPARE(items[4]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_2));
+        // The items do what they say.
+        items[4]->trigger();
+        QCOMPARE(a.rig.engine->currentMapping()->name(), std::string("Racing"));
+        items[0]->trigger();
+        QFileDialog* dialog = a.windows->mappings().dialogs().fileDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
+        dialog->reject();
+        QTRY_VERIFY(!a.windows->mappings().dialogs().fileDialog());
+        items[1]->trigger();
+        dialog = a.windows->mappings().dialogs().fileDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+        dialog->reject();
+    }
+
+    void theTrayMenuHasTheCommandsTheMappingsAndQuitLast_data() {
+        QTest::addColumn<bool>("withDriver");
+        QTest::newRow("with the driver") << true;
+        QTest::newRow("the mapper alone") << false;
+    }
+    void theTrayMenuHasTheCommandsTheMappingsAndQuitLast() {
+        QFETCH(bool, withDriver);
+        Assembled a(true, withDriver);
+        a.launch();
+        QMenu* menu = a.tray().menu();
+        QCOMPARE(titles(*menu),
+                 (QStringList{"Show Garvish", "Controller Settings...", "Simulate Events", "-",
+                              "(default)", "Racing", "Flying", "-", "Quit"}));
+        QCOMPARE(menu->actions().last(), a.tray().quitAction());
+        QAction* controllerSettings = menu->actions()[1];
+        QCOMPARE(controllerSettings->isEnabled(), withDriver);
+        QCOMPARE(a.window().controllerSettingsAction()->isVisible(), withDriver);
+        controllerSettings->trigger();
+        a.window().controllerSettingsAction()->trigger();
+        QCOMPARE(a.controllerSettingsOpened, withDriver ? 2 : 0);
+        // The mappings of the tray menu switch too, without keys of their own.
+        QVERIFY(menu->actions()[6]->shortcut().isEmpty());
+        menu->actions()[6]->trigger();
+        QCOMPARE(a.rig.engine->currentMapping()->name(), std::string("Flying"));
+        // A mapping added later goes in before the separator and "Quit".
+        a.rig.engine->mappingList().addMapping(std::make_shared<GXMapping>("Sailing"));
+        QCOMPARE(titles(*menu).mid(4), (QStringList{"(default)", "Racing", "Flying", "Sailing",
+                                                    "-", "Quit"}));
+    }
+
+    void closingTheWindowLeavesTheTrayOrMinimizesWithoutOne() {
+        {
+            Assembled a(true);
+            a.launch();
+            QVERIFY(a.window().isVisible());
+            a.window().close();
+            a.rig.loop.advance(1ms);
+            QVERIFY(!a.window().isVisible());
+            QCOMPARE(a.windows->controller().presentation().state(),
+                     ApplicationPresentation::State::Element);
+        }
+        if (QSystemTrayIcon::isSystemTrayAvailable()) QSKIP("this desktop shows a tray");
+        Assembled a(false);
+        a.launch();
+        a.window().close();
+        a.rig.loop.advance(1ms);
+        QTRY_VERIFY(a.window().isMinimized());
+        QCOMPARE(a.windows->controller().presentation().state(),
+                 ApplicationPresentation::State::Foreground);
+    }
+
+    void filesHandedOverAreImportedAndTheLastIsInEffect() {
+        Assembled a;
+        a.launch();
+        a.window().close();
+        a.rig.loop.advance(1ms);
+        TempDir dir;
+        QList<QByteArray> files;
+        for (const char* name : {"Sailing", "Gliding"}) {
+            const auto path = dir.path() / (std::string(name) + ".garvish");
+            QVERIFY(GXMapping(name).writeToURL(path));
+            files << QByteArray::fromStdString(path.string());
+        }
+        a.windows->openFiles(files);
+        a.rig.loop.runPending();
+        std::vector<std::string> names;
+        for (const auto& m : a.rig.engine->mappingList().mappings()) names.push_back(m->name());
+        QCOMPARE(names, (std::vector<std::string>{"(default)", "Racing", "Flying", "Sailing",
+                                                  "Gliding"}));
+        QCOMPARE(a.rig.engine->currentMapping()->name(), std::string("Gliding"));
+        // The window comes back for them, and the menus show them.
+        QVERIFY(a.window().isVisible());
+        QCOMPARE(titles(*a.window().mappingsMenu()).last(), QStringLiteral("Gliding"));
+    }
+};
+
+QTEST_MAIN(MapperApplicationTest)
+#include "mapper_application_test.moc"
