@@ -5,7 +5,7 @@
 
 #include "foundation/clock.h"
 #include "platform/linux/journal_stream.h"
-#include "platform/linux/uhid_brindle_device.h"
+#include "platform/linux/uinput_gamepad_device.h"
 
 namespace garvish {
 
@@ -27,8 +27,9 @@ std::unique_ptr<DriverHost> DriverHost::create(RunLoop& loop, UserDefaults& defa
         DriverEnvironment{*host->bus_, defaults, notifications, SteadyClock::shared(), streams},
         kDefaultVendorId, kDefaultProductId);
     host->frontEnd_ = ZuzorozOderez::create(*host->controller_, notifications, defaults,
-                                            UhidBrindleDevice::factory(loop), std::move(services));
+                                            UinputGamepadDevice::factory(loop), std::move(services));
     if (!host->frontEnd_) return nullptr;
+    host->frontEnd_->enableRumble(loop);
     return host;
 }
 

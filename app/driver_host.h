@@ -11,7 +11,7 @@
 
 namespace garvish {
 
-// The controller driver on the real system: libusb for the controller, /dev/uhid for the
+// The controller driver on the real system: libusb for the controller, /dev/uinput for the
 // virtual game pad, the trace on standard output unless that is the journal.
 class DriverHost {
 public:

@@ -1,8 +1,8 @@
 // The driver's cost per input report. A controller sends a report every 4 ms or more; a
 // report must not allocate, and must reach the published device exactly once.
-//   BM_ReportToUhid       what comes before the uhid write: decoding into the game pad's
-//                         state, its input report, the UHID_INPUT2 event filled for it
-//                         (header and bytes); the notification after the write included.
+//   BM_ReportToUinput     what comes before the uinput write: decoding into the game pad's
+//                         state, its input report, the evdev events made of it (with
+//                         SYN_REPORT); the notification after the write included.
 //   BM_ReportTrace        the report's trace text, built and written (to a discarding
 //                         stream): what follows the write when standard output is read.
 //   BM_HandleInputReport  the two together, as a traced report runs through handlePacket.
@@ -18,26 +18,27 @@
 #include "foundation/log.h"
 #include "foundation/manual_run_loop.h"
 #include "platform/fake/fake_usb.h"
-#include "platform/linux/uhid_input_event.h"
+#include "platform/linux/gamepad_event_encoder.h"
 
 namespace {
 
 using namespace garvish;
 
-// Does what the uhid device does up to its write, and counts the reports.
+// Does what the uinput device does up to its write, and counts the reports.
 class CountingBrindleDevice final : public BrindleDevice {
 public:
-    explicit CountingBrindleDevice(std::size_t* count) : count_(count) {}
+    CountingBrindleDevice(const std::vector<std::uint8_t>& descriptor, std::size_t* count)
+        : count_(count), encoder_(*GamepadEventEncoder::fromDescriptor(descriptor)) {}
     void updateHIDState(const std::vector<std::uint8_t>& report) override {
-        const std::size_t size = event_.fill(report);
-        benchmark::DoNotOptimize(&event_.event());
-        benchmark::DoNotOptimize(size);
+        const auto events = encoder_.encode(report);
+        benchmark::DoNotOptimize(events.data());
+        benchmark::DoNotOptimize(events.size());
         ++*count_;
     }
 
 private:
     std::size_t* count_;
-    UhidInputEvent event_;
+    GamepadEventEncoder encoder_;
 };
 
 // Two reports in turn, so that every pass changes buttons, triggers and both sticks.
@@ -62,8 +63,10 @@ void runReports(benchmark::State& state, bool packetTrace) {
     std::size_t reports = 0;
     auto frontEnd =
         ZuzorozOderez::create(controller, center, defaults,
-                              [&reports](const std::vector<std::uint8_t>&, const std::string&) {
-                                  return std::make_unique<CountingBrindleDevice>(&reports);
+                              [&reports](const std::vector<std::uint8_t>& descriptor,
+                                         const std::string&) {
+                                  return std::make_unique<CountingBrindleDevice>(descriptor,
+                                                                                 &reports);
                               });
     frontEnd->publishGamepad();  // as a started controller has it
 
@@ -88,8 +91,8 @@ void runReports(benchmark::State& state, bool packetTrace) {
     std::fclose(discard);
 }
 
-void BM_ReportToUhid(benchmark::State& state) { runReports(state, false); }
-BENCHMARK(BM_ReportToUhid);
+void BM_ReportToUinput(benchmark::State& state) { runReports(state, false); }
+BENCHMARK(BM_ReportToUinput);
 
 void BM_ReportTrace(benchmark::State& state) {
     std::FILE* discard = std::fopen("/dev/null", "w");

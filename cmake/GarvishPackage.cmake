@@ -14,14 +14,15 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
   "driver for the wired Xbox One controller and game pad to keyboard mapper")
 set(CPACK_PACKAGE_DESCRIPTION
   "Garvish is a user-space driver for the wired Xbox One controller: it
-publishes the controller as an ordinary game pad through /dev/uhid, with a
+publishes the controller as an ordinary game pad through /dev/uinput, with
+rumble, a
 settings window, a tray item and launch at login. It is also a mapper that
 turns any HID joystick, game pad or multi-axis controller into keyboard and
 mouse input through /dev/uinput, following named mappings that can switch
 with the application in front.
 .
 The package's udev rules let the user at the seat use the controller,
-/dev/uhid, /dev/uinput and the hidraw nodes of game controllers.")
+/dev/uinput and the hidraw nodes of game controllers.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${GARVISH_DEB_REVISION})

@@ -10,7 +10,7 @@
 
 namespace garvish {
 
-// The driver's rights come from udev rules (the controller, /dev/uhid, /dev/uinput, the
+// The driver's rights come from udev rules (the controller, /dev/uinput, the
 // game controllers' hidraw nodes) and from the classifier program they run. udev runs both
 // as root, so each must be installed where udev reads it and be root's alone: a rules file
 // or program that another user can change is a way to root.

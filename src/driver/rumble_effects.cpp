@@ -59,10 +59,23 @@ int RumbleEffects::upload(const RumbleEffect& effect, int id) {
     return id;
 }
 
+int RumbleEffects::uploadAt(int id, const RumbleEffect& effect) {
+    if (id < 0 || id >= kMaxEffects) return -EINVAL;
+    Slot& slot = slots_[static_cast<std::size_t>(id)];
+    if (!slot.used) {
+        slot = Slot{};
+        slot.used = true;
+    }
+    return upload(effect, id);
+}
+
 int RumbleEffects::erase(int id) {
     if (!valid(id)) return -EINVAL;
-    play(id, 0);
-    slots_[static_cast<std::size_t>(id)] = Slot{};
+    Slot& slot = slots_[static_cast<std::size_t>(id)];
+    // The system stops an effect before it erases it; a stopped one goes without a packet.
+    if (slot.started || slot.playing) play(id, 0);
+    cancelTimer(slot);
+    slot = Slot{};
     return 0;
 }
 

@@ -6,17 +6,9 @@
 #include <span>
 
 #include "foundation/run_loop.h"
+#include "platform/virtual_gamepad.h"
 
 namespace garvish {
-
-// One rumble effect as a game uploads it (Linux FF_RUMBLE): the two motors' magnitudes,
-// how long one play lasts (0: until stopped) and the wait before each play, in ms.
-struct RumbleEffect {
-    std::uint16_t strong = 0;
-    std::uint16_t weak = 0;
-    std::uint16_t length = 0;
-    std::uint16_t delay = 0;
-};
 
 // The controller's rumble packet: command 0x09, the sequence, all four motors (0x0F),
 // triggers off, the strong (left) and weak (right) motor as 0..127, on for the longest
@@ -36,14 +28,14 @@ std::array<std::uint8_t, 13> rumblePacket(std::uint8_t sequence, std::uint16_t s
 // Whenever what plays changes, the sum of the playing effects (each scaled by the gain,
 // the sum held at 0xFFFF) goes out as one rumble packet; when the last one stops, the stop
 // packet. Timers run on the loop.
-class RumbleEffects {
+class RumbleEffects final : public GamepadForceFeedback {
 public:
-    static constexpr int kMaxEffects = 16;
+    static constexpr int kMaxEffects = kVirtualGamepadEffects;
     static constexpr std::uint16_t kFullGain = 0xFFFF;
     using PacketSink = std::function<void(std::span<const std::uint8_t>)>;
 
     RumbleEffects(RunLoop& loop, PacketSink send);
-    ~RumbleEffects();
+    ~RumbleEffects() override;
     RumbleEffects(const RumbleEffects&) = delete;
     RumbleEffects& operator=(const RumbleEffects&) = delete;
 
@@ -56,9 +48,18 @@ public:
     // Plays the effect `count` times (0 stops it); -EINVAL for an unknown id.
     int play(int id, int count);
     void setGain(std::uint16_t gain);
+    // Like upload, for the id the system chose: any id from 0 below kMaxEffects takes the
+    // effect, whether or not one was stored there.
+    int uploadAt(int id, const RumbleEffect& effect);
     // Stops and forgets every effect (the game closed the node, the pad or the driver went);
     // the stop packet goes out when something was playing.
     void stopAll();
+
+    // The published pad's requests.
+    int uploadEffect(int id, const RumbleEffect& effect) override { return uploadAt(id, effect); }
+    int eraseEffect(int id) override { return erase(id); }
+    int playEffect(int id, int count) override { return play(id, count); }
+    void setEffectGain(std::uint16_t gain) override { setGain(gain); }
 
     bool playing(int id) const;
     int uploadedCount() const;

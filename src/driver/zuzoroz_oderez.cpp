@@ -69,6 +69,9 @@ std::shared_ptr<ZuzorozOderez> ZuzorozOderez::create(XboxOneController& controll
 }
 
 ZuzorozOderez::~ZuzorozOderez() {
+    // The driver quits: the pad goes, and the controller stops rumbling.
+    m_Brindle.reset();
+    if (rumble_) rumble_->stopAll();
     if (controller_.frontEnd() == this) controller_.setFrontEnd(nullptr);
 }
 
@@ -107,13 +110,23 @@ void ZuzorozOderez::start() {
     connected();
 }
 
+void ZuzorozOderez::enableRumble(RunLoop& loop) {
+    if (rumble_) return;
+    rumble_ = std::make_unique<RumbleEffects>(loop, [this](std::span<const std::uint8_t> packet) {
+        controller_.writePacket(packet);
+    });
+    if (m_Brindle) m_Brindle->setForceFeedback(rumble_.get());
+}
+
 void ZuzorozOderez::publishGamepad() {
     if (m_Brindle || !publish_ || !m_VHID) return;
     m_Brindle = publish_(m_VHID->descriptor(), kProductString);
+    if (m_Brindle && rumble_) m_Brindle->setForceFeedback(rumble_.get());
 }
 
 void ZuzorozOderez::withdrawGamepad() {
     m_Brindle.reset();
+    if (rumble_) rumble_->stopAll();
     // The pad at rest, as a report of zeros leaves it: nothing pressed, sticks centred,
     // triggers released.
     if (m_VHID) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "driver/controller_panel.h"
+#include "driver/rumble_effects.h"
 #include "driver/vhid_device.h"
 #include "driver/xbox_one_controller.h"
 #include "foundation/notification_center.h"
@@ -54,9 +55,14 @@ public:
     // device would: publishGamepad() when the controller has started (no second one while
     // it is published), withdrawGamepad() when it goes. Withdrawing releases every input of
     // the pad and hides the pictures, so that nothing stays held and the next publication
-    // starts at rest; clients see the device go away and release what they held.
+    // starts at rest; clients see the device go away and release what they held. The
+    // games' rumble effects go with the pad (the stop packet, when one was playing).
     void publishGamepad();
     void withdrawGamepad();
+
+    // From now on the games' rumble effects on the published pad play on the controller,
+    // timed on `loop`; without it the pad refuses them.
+    void enableRumble(RunLoop& loop);
 
     // Connection status, set by the driver's notifications and by start().
     void connected();
@@ -147,6 +153,8 @@ private:
     // announces "connected", and only a change needs an update.
     std::string requestedStatusText_ = "NOT CONNECTED";
     Status status_ = Status::NotConnected;
+    // The published pad's rumble effects, played as rumble packets (see enableRumble).
+    std::unique_ptr<RumbleEffects> rumble_;
     Observation onRemoved_, onConnected_, onConnecting_;
 };
 

@@ -8,12 +8,42 @@
 
 namespace garvish {
 
+// How many force-feedback effects a game may keep on the published pad at once (the
+// number the kernel's memory-less effects give xpad's pad); effect ids run from 0 below it.
+inline constexpr int kVirtualGamepadEffects = 16;
+
+// One rumble effect as a game uploads it (Linux FF_RUMBLE): the two motors' magnitudes,
+// how long one play lasts (0: until stopped) and the wait before each play, in ms.
+struct RumbleEffect {
+    std::uint16_t strong = 0;
+    std::uint16_t weak = 0;
+    std::uint16_t length = 0;
+    std::uint16_t delay = 0;
+};
+
+// Plays what games ask of the published pad's force feedback. Effect ids are the system's,
+// 0 to kVirtualGamepadEffects - 1; failures answer a negative errno value, which the game
+// gets back.
+class GamepadForceFeedback {
+public:
+    virtual ~GamepadForceFeedback() = default;
+    // Stores effect `id`, new or replacing the one with that id.
+    virtual int uploadEffect(int id, const RumbleEffect& effect) = 0;
+    virtual int eraseEffect(int id) = 0;
+    // Plays the effect `count` times; 0 stops it.
+    virtual int playEffect(int id, int count) = 0;
+    virtual void setEffectGain(std::uint16_t gain) = 0;
+};
+
 // The published virtual HID device: created with a report descriptor and a product name,
-// it hands every input report it is given to the system's HID clients.
+// it hands every input report it is given to the system's game clients.
 class BrindleDevice {
 public:
     virtual ~BrindleDevice() = default;
     virtual void updateHIDState(const std::vector<std::uint8_t>& report) = 0;
+    // Where the games' force-feedback requests go from now on; none refuses them. A device
+    // that offers no force feedback ignores it.
+    virtual void setForceFeedback(GamepadForceFeedback* /*handler*/) {}
 };
 
 // Creates the published device; none when the system refuses (the reason is reported by

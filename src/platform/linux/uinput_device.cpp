@@ -16,7 +16,7 @@ namespace garvish {
 
 namespace {
 
-Error cannotOpen(int err, const char* node) {
+Error cannotOpen(int err, const char* node, const std::string& purpose) {
     std::string why = std::strerror(err);
     std::string fix;
     if (err == EACCES || err == EPERM)
@@ -29,8 +29,8 @@ Error cannotOpen(int err, const char* node) {
         fix = "check that the uinput module is loaded and install resources/udev/70-garvish.rules";
     return Error::errorWithDomainCodeDescription(
         kPosixErrorDomain, err,
-        formatString("Cannot open %s to post keyboard and mouse events: %s. To fix it, %s.", node,
-                     why.c_str(), fix.c_str()));
+        formatString("Cannot open %s %s: %s. To fix it, %s.", node, purpose.c_str(), why.c_str(),
+                     fix.c_str()));
 }
 
 bool control(int fd, unsigned long request, unsigned long argument) {
@@ -41,8 +41,9 @@ bool control(int fd, unsigned long request, unsigned long argument) {
 
 Result<std::unique_ptr<UinputDevice>> UinputDevice::create(
     const UinputDeviceDescription& description, const char* node) {
-    const int fd = ::open(node, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return cannotOpen(errno, node);
+    const int access = description.effectsMax > 0 ? O_RDWR : O_WRONLY;
+    const int fd = ::open(node, access | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return cannotOpen(errno, node, description.purpose);
     std::unique_ptr<UinputDevice> device(new UinputDevice(fd));
 
     const auto failed = [&](const char* what) {
@@ -55,6 +56,8 @@ Result<std::unique_ptr<UinputDevice>> UinputDevice::create(
         if (!control(fd, UI_SET_KEYBIT, key)) return failed("key");
     for (const auto axis : description.relativeAxes)
         if (!control(fd, UI_SET_RELBIT, axis)) return failed("relative axis");
+    for (const auto effect : description.forceFeedback)
+        if (!control(fd, UI_SET_FFBIT, effect)) return failed("force feedback");
     for (const auto property : description.properties)
         if (!control(fd, UI_SET_PROPBIT, property)) return failed("property");
     for (const auto& axis : description.absoluteAxes) {
@@ -64,6 +67,8 @@ Result<std::unique_ptr<UinputDevice>> UinputDevice::create(
         setup.absinfo.minimum = axis.minimum;
         setup.absinfo.maximum = axis.maximum;
         setup.absinfo.resolution = axis.resolution;
+        setup.absinfo.fuzz = axis.fuzz;
+        setup.absinfo.flat = axis.flat;
         if (::ioctl(fd, UI_ABS_SETUP, &setup) != 0) return failed("absolute axis range");
     }
 
@@ -72,6 +77,7 @@ Result<std::unique_ptr<UinputDevice>> UinputDevice::create(
     setup.id.vendor = description.vendor;
     setup.id.product = description.product;
     setup.id.version = description.version;
+    setup.ff_effects_max = description.effectsMax;
     std::strncpy(setup.name, description.name.c_str(), UINPUT_MAX_NAME_SIZE - 1);
     if (::ioctl(fd, UI_DEV_SETUP, &setup) != 0) return failed("identity");
     if (::ioctl(fd, UI_DEV_CREATE) != 0) return failed("create");
@@ -88,8 +94,13 @@ bool UinputDevice::emit(std::uint16_t type, std::uint16_t code, std::int32_t val
     event.type = type;
     event.code = code;
     event.value = value;
+    return emitAll({&event, 1});
+}
+
+bool UinputDevice::emitAll(std::span<const input_event> events) {
+    const auto size = static_cast<ssize_t>(events.size_bytes());
     for (;;) {
-        if (::write(fd_, &event, sizeof event) == static_cast<ssize_t>(sizeof event)) return true;
+        if (::write(fd_, events.data(), events.size_bytes()) == size) return true;
         if (errno != EINTR) break;
     }
     if (!writeFailed_) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <linux/input.h>
+
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "foundation/result.h"
 #include "platform/linux/uinput_device_description.h"
@@ -23,6 +26,12 @@ public:
 
     // Writes one input event; false (logged once) when the kernel refused it.
     bool emit(std::uint16_t type, std::uint16_t code, std::int32_t value);
+    // Writes the events in one write; false (logged once) when the kernel refused them.
+    bool emitAll(std::span<const input_event> events);
+
+    // The open /dev/uinput: readable for a device with force feedback, where the kernel
+    // queues the games' requests.
+    int fd() const { return fd_; }
 
 private:
     explicit UinputDevice(int fd) : fd_(fd) {}

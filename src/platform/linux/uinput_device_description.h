@@ -14,6 +14,8 @@ struct UinputDeviceDescription {
         std::int32_t minimum = 0;
         std::int32_t maximum = 0;
         std::int32_t resolution = 0;  // units per millimetre; 0 when it has no size
+        std::int32_t fuzz = 0;        // changes smaller than this are noise
+        std::int32_t flat = 0;        // the dead zone around the centre
     };
 
     std::string name;
@@ -26,6 +28,13 @@ struct UinputDeviceDescription {
     std::vector<std::uint16_t> relativeAxes;
     std::vector<AbsoluteAxis> absoluteAxes;
     std::vector<std::uint16_t> properties;  // INPUT_PROP_*
+    // Force feedback (with EV_FF among the event types): the FF_* it offers and how many
+    // effects a game may upload at once. With effects the device is opened for reading too,
+    // for the kernel's requests.
+    std::vector<std::uint16_t> forceFeedback;
+    std::uint32_t effectsMax = 0;
+    // What the device is for, in the message when /dev/uinput cannot be opened.
+    std::string purpose = "to post keyboard and mouse events";
 };
 
 inline constexpr const char* kKeyboardAndMouseDeviceName = "Garvish Virtual Keyboard and Mouse";

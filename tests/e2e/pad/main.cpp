@@ -14,9 +14,14 @@
 // is delivered, "control ..." for each control request, "drained" when the queue empties.
 //
 //   garvish-e2e-pad run-as UID GID PROGRAM ARGS...   runs a program without root's rights.
+//   garvish-e2e-pad rumble NODE STRONG WEAK MS        plays one rumble effect on an event
+//       node as a game does (EVIOCSFF, then EV_FF to play it once), waits for it to end
+//       and closes the node.
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/input.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
@@ -124,6 +129,40 @@ int runAs(int argc, char** argv) {
     return 127;
 }
 
+int rumble(int argc, char** argv) {
+    if (argc != 6) {
+        std::fprintf(stderr, "usage: garvish-e2e-pad rumble NODE STRONG WEAK MS\n");
+        return 2;
+    }
+    const int fd = ::open(argv[2], O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        std::perror("garvish-e2e-pad rumble: open");
+        return 1;
+    }
+    ff_effect effect{};
+    effect.type = FF_RUMBLE;
+    effect.id = -1;
+    effect.u.rumble.strong_magnitude = uint16_t(std::strtoul(argv[3], nullptr, 0));
+    effect.u.rumble.weak_magnitude = uint16_t(std::strtoul(argv[4], nullptr, 0));
+    effect.replay.length = uint16_t(std::strtoul(argv[5], nullptr, 0));
+    if (::ioctl(fd, EVIOCSFF, &effect) != 0) {
+        std::perror("garvish-e2e-pad rumble: EVIOCSFF");
+        return 1;
+    }
+    input_event play{};
+    play.type = EV_FF;
+    play.code = uint16_t(effect.id);
+    play.value = 1;
+    if (::write(fd, &play, sizeof play) != ssize_t(sizeof play)) {
+        std::perror("garvish-e2e-pad rumble: play");
+        return 1;
+    }
+    logLine("rumble effect " + std::to_string(effect.id) + " playing");
+    std::this_thread::sleep_for(std::chrono::milliseconds(effect.replay.length + 500));
+    ::close(fd);
+    return 0;
+}
+
 // The pad and its script: the state the commands act on.
 class Session {
 public:
@@ -193,6 +232,7 @@ bool Session::runCommand(const std::string& line) {
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::string(argv[1]) == "run-as") return runAs(argc, argv);
+    if (argc >= 2 && std::string(argv[1]) == "rumble") return rumble(argc, argv);
     if (const char* dir = std::getenv("GARVISH_E2E_VHCI")) kVhciDir = dir;
 
     Session session;

@@ -1,12 +1,10 @@
 // garvish-e2e-relay: the floor a user-space driver can reach, for the measure scenario.
 // It takes the wired pad from xpad, keeps one interrupt read going with libusb and turns
-// every completed report into one UHID_INPUT2 write of a game pad with garvish's report
-// descriptor, nothing else: no trace, no notification, no decoding beyond the A button.
-// Published as "Garvish Relay"; stops on SIGINT or SIGTERM.
-#include <fcntl.h>
+// every completed report into one /dev/uinput write of the events garvish's pad gives for
+// it (the same encoder, codes and device), nothing else: no trace, no notification, no
+// decoding beyond the A button, no force feedback. Published as "Garvish Relay"; stops on
+// SIGINT or SIGTERM.
 #include <libusb.h>
-#include <linux/uhid.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -15,8 +13,10 @@
 #include <vector>
 
 #include "driver/vhid_device.h"
-#include "platform/linux/uhid_input_event.h"
-#include "platform/virtual_gamepad.h"
+#include "driver/zuzoroz_oderez.h"
+#include "platform/linux/gamepad_event_encoder.h"
+#include "platform/linux/gamepad_uinput_node.h"
+#include "platform/linux/uinput_gamepad_device.h"
 
 namespace {
 
@@ -24,9 +24,9 @@ volatile std::sig_atomic_t stopping = 0;
 void stop(int) { stopping = 1; }
 
 struct Relay {
-    int uhid = -1;
+    std::unique_ptr<garvish::GamepadUinputNode> node;
+    std::unique_ptr<garvish::GamepadEventEncoder> encoder;
     std::vector<std::uint8_t> released, pressed;
-    garvish::UhidInputEvent event;
     unsigned char buffer[64];
     bool failed = false;
 };
@@ -39,9 +39,8 @@ void LIBUSB_CALL completed(libusb_transfer* transfer) {
     }
     if (transfer->actual_length >= 18) {
         const bool a = (transfer->buffer[4] >> 4) & 1;
-        const std::size_t size = relay->event.fill(a ? relay->pressed : relay->released);
-        if (write(relay->uhid, &relay->event.event(), size) != static_cast<ssize_t>(size))
-            std::perror("garvish-e2e-relay: uhid write");
+        if (!relay->node->writeEvents(relay->encoder->encode(a ? relay->pressed : relay->released)))
+            std::perror("garvish-e2e-relay: uinput write");
     }
     if (libusb_submit_transfer(transfer) != LIBUSB_SUCCESS) relay->failed = true;
 }
@@ -56,7 +55,8 @@ unsigned char inEndpoint(libusb_device_handle* handle, int alt) {
         if (d.bAlternateSetting != alt) continue;
         for (int e = 0; e < d.bNumEndpoints; ++e) {
             const libusb_endpoint_descriptor& ep = d.endpoint[e];
-            if ((ep.bEndpointAddress & 0x80) && (ep.bmAttributes & 3) == LIBUSB_TRANSFER_TYPE_INTERRUPT)
+            if ((ep.bEndpointAddress & 0x80) &&
+                (ep.bmAttributes & 3) == LIBUSB_TRANSFER_TYPE_INTERRUPT)
                 found = ep.bEndpointAddress;
         }
     }
@@ -70,7 +70,8 @@ int main() {
     std::signal(SIGINT, stop);
     std::signal(SIGTERM, stop);
     Relay relay;
-    garvish::VHIDDevice pad(garvish::VHIDDevice::kGamepadType, 3, 14, false);
+    garvish::VHIDDevice pad(garvish::VHIDDevice::kGamepadType, 3,
+                            garvish::ZuzorozOderez::kGamepadButtons, false);
     // The triggers at rest, as the decoder leaves them.
     pad.setPointerPosition(2, {-1.0, 1.0});
     relay.released = pad.state();
@@ -97,25 +98,16 @@ int main() {
         return 1;
     }
 
-    relay.uhid = open("/dev/uhid", O_RDWR | O_CLOEXEC);
-    if (relay.uhid < 0) {
-        std::perror("garvish-e2e-relay: /dev/uhid");
+    auto encoder = garvish::GamepadEventEncoder::fromDescriptor(pad.descriptor());
+    if (!encoder) return 1;
+    relay.encoder = std::make_unique<garvish::GamepadEventEncoder>(std::move(*encoder));
+    auto node = garvish::LinuxGamepadUinputNode::create(
+        garvish::UinputGamepadDevice::description(*relay.encoder, "Garvish Relay"));
+    if (!node) {
+        std::fprintf(stderr, "garvish-e2e-relay: %s\n", node.error().localizedDescription.c_str());
         return 1;
     }
-    auto create = std::make_unique<uhid_event>();
-    create->type = UHID_CREATE2;
-    std::snprintf(reinterpret_cast<char*>(create->u.create2.name), sizeof create->u.create2.name,
-                  "Garvish Relay");
-    const std::vector<std::uint8_t>& descriptor = pad.descriptor();
-    create->u.create2.rd_size = static_cast<__u16>(descriptor.size());
-    std::memcpy(create->u.create2.rd_data, descriptor.data(), descriptor.size());
-    create->u.create2.bus = garvish::kVirtualGamepadBus;
-    create->u.create2.vendor = garvish::kVirtualGamepadVendorId;
-    create->u.create2.product = garvish::kVirtualGamepadProductId;
-    if (write(relay.uhid, create.get(), sizeof *create) != sizeof *create) {
-        std::perror("garvish-e2e-relay: UHID_CREATE2");
-        return 1;
-    }
+    relay.node = std::move(*node);
 
     libusb_transfer* transfer = libusb_alloc_transfer(0);
     libusb_fill_interrupt_transfer(transfer, handle, endpoint, relay.buffer, sizeof relay.buffer,
@@ -131,9 +123,7 @@ int main() {
     timeval wait{0, 100000};
     libusb_handle_events_timeout_completed(ctx, &wait, nullptr);
     libusb_free_transfer(transfer);
-    create->type = UHID_DESTROY;
-    if (write(relay.uhid, create.get(), sizeof *create) < 0) std::perror("UHID_DESTROY");
-    close(relay.uhid);
+    relay.node.reset();
     libusb_release_interface(handle, 0);
     libusb_close(handle);
     libusb_exit(ctx);

@@ -1,13 +1,15 @@
 /* garvish-e2e-sdl: what a game linking SDL2 sees of the game pads.
  *
- * Usage: garvish-e2e-sdl NAME SECONDS
+ * Usage: garvish-e2e-sdl NAME SECONDS [rumble]
  * Waits up to SECONDS for a joystick called NAME, then prints one line about it:
  *   "controller NAME mapping MAPPING" when SDL takes it for a game controller (with the
  *   mapping SDL made or found), "joystick-only NAME" otherwise; then, until SECONDS have
  *   passed, one line per game-controller event:
  *   "SECONDS.MICROS button NAME 0|1" or "SECONDS.MICROS axis NAME VALUE",
  * stamped with the wall clock (the clock of the emulated pad's log). Exit status 0 when a
- * controller was opened, 1 otherwise. No mapping is given to SDL. */
+ * controller was opened, 1 otherwise. No mapping is given to SDL. With "rumble" it asks
+ * the controller to rumble (SDL_GameControllerRumble, strong 0x8000, weak 0x4000, 500 ms)
+ * once it is open and prints "SECONDS.MICROS rumble STATUS" (0 when SDL took it). */
 #include <SDL.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -30,8 +32,8 @@ static int find_joystick(const char* name) {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        fprintf(stderr, "usage: garvish-e2e-sdl NAME SECONDS\n");
+    if (argc != 3 && !(argc == 4 && strcmp(argv[3], "rumble") == 0)) {
+        fprintf(stderr, "usage: garvish-e2e-sdl NAME SECONDS [rumble]\n");
         return 2;
     }
     const char* name = argv[1];
@@ -68,6 +70,11 @@ int main(int argc, char** argv) {
     printf("controller %s mapping %s\n", name, mapping ? mapping : "(none)");
     SDL_free(mapping);
     printf("ready\n");
+    if (argc == 4) {
+        const int status = SDL_GameControllerRumble(pad, 0x8000, 0x4000, 500);
+        stamp();
+        printf("rumble %d %s\n", status, status == 0 ? "" : SDL_GetError());
+    }
     while (SDL_GetTicks() - start < limit) {
         SDL_Event event;
         if (!SDL_WaitEventTimeout(&event, 100)) continue;

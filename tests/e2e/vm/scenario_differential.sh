@@ -6,8 +6,56 @@
 # codes with the same values, axes at the same fraction of their range, and garvish all of
 # a report's changes in one frame; both must write the same packets back to the pad (the
 # acknowledgements). Meanwhile an SDL2 client with no mapping line must see garvish's pad
-# as a game controller and each input as its own SDL button or axis.
+# as a game controller and each input as its own SDL button or axis. Then a rumble effect
+# (strong 0x8000, weak 0x4000, 500 ms) played with the same ioctls on each driver's node
+# must put the same rumble packets on the wire, the stop packet about 500 ms after the
+# first; and SDL_GameControllerRumble on garvish's pad must reach the wire too.
 DIFF_PACE=200
+RUMBLE_MS=500
+
+# out_since LINE: the OUT packets of the pad's log after its line LINE, as "MS BYTES" with
+# the time in milliseconds and the sequence byte (the third) as "xx": each driver numbers
+# its own packets.
+out_since() {
+    tail -n +$(($1 + 1)) "$PAD_LOG" | awk '$2 == "out" && $3 == "ep=1" {
+        line = sprintf("%.0f", $1 * 1000)
+        for (f = 5; f <= NF; f++) line = line " " (f == 7 ? "xx" : $f)
+        print line
+    }'
+}
+
+# differential_rumble DIR SIDE NODE_NAME: plays the effect on the node; the rumble packets
+# (command 0x09) written meanwhile go to DIR/SIDE/rumble.txt (bytes only) and their times
+# to rumble-times.txt. Others are left out: xpad starts the pad again (power on) whenever
+# its node is opened.
+differential_rumble() {
+    node=$(event_node "$3") || { fail "$2: no input device named \"$3\""; return 1; }
+    mark=$(wc -l < "$PAD_LOG")
+    garvish-e2e-pad rumble "$node" 0x8000 0x4000 "$RUMBLE_MS" > "$1/$2/rumble.out" 2>&1 ||
+        fail "$2: the rumble effect could not be played: $(tr '\n' ' ' < "$1/$2/rumble.out")"
+    sleep 1
+    out_since "$mark" | awk '$2 == "09"' > "$1/$2/rumble-times.txt"
+    cut -d ' ' -f 2- "$1/$2/rumble-times.txt" > "$1/$2/rumble.txt"
+    # From the rumble packet to the stop packet: the effect's length, give or take a tick.
+    awk -v want="$RUMBLE_MS" 'NR == 1 { t = $1 } NR == 2 {
+        d = $1 - t; print "stop after " d " ms"
+        if (d < want - 100 || d > want + 200) exit 1 }' "$1/$2/rumble-times.txt" ||
+        fail "$2: the stop packet did not come about $RUMBLE_MS ms after the rumble packet: $(tr '\n' '|' < "$1/$2/rumble-times.txt")"
+}
+
+# sdl_rumble DIR: SDL_GameControllerRumble on garvish's pad puts the rumble packet on the
+# wire, and the stop packet once its 500 ms have passed.
+sdl_rumble() {
+    mark=$(wc -l < "$PAD_LOG")
+    SDL_JOYSTICK_DISABLE_UDEV=1 SDL_JOYSTICK_HIDAPI=0 \
+        garvish-e2e-sdl "XBox One Controller" 3 rumble > "$1/sdl-rumble.txt" 2>&1
+    grep -q '^[0-9.]* rumble 0' "$1/sdl-rumble.txt" ||
+        { fail "SDL refused to rumble: $(grep -m 1 rumble "$1/sdl-rumble.txt")"; return; }
+    out_since "$mark" | cut -d ' ' -f 2- > "$1/sdl-rumble-out.txt"
+    awk '$1 != "09" { next } $9 == "40" && $10 == "20" { on = NR } $9 == "00" && $10 == "00" && on { off = 1 }
+        END { exit !(on && off) }' "$1/sdl-rumble-out.txt" ||
+        fail "SDL's rumble did not reach the wire as rumble and stop: $(tr '\n' '|' < "$1/sdl-rumble-out.txt")"
+}
 
 # The step names, one per read, and the reads themselves: the bytes after the input
 # report's header, or with "packet" a whole packet that goes as it stands; each followed
@@ -72,7 +120,9 @@ scenario_differential() {
         awk -f /e2e/sdl_steps.awk "$d/garvish/steps.txt" "$d/sdl-expected.txt" "$d/sdl.txt" \
             > "$d/sdl-check.txt" 2>&1 || fail "SDL: $(grep -m 1 FAIL "$d/sdl-check.txt")"
         note "SDL sees the virtual pad as: $(head -n 1 "$d/sdl.txt" | cut -c 1-200)"
+        sdl_rumble "$d"
     fi
+    differential_rumble "$d" garvish "XBox One Controller"
     garvish_stop
 
     # The same reports through xpad, loaded only now.
@@ -84,6 +134,7 @@ scenario_differential() {
     wait_until 20 event_node "Microsoft X-Box One pad" > /dev/null ||
         { fail "xpad did not create its input device"; return; }
     differential_run "$d" xpad "Microsoft X-Box One pad" || return
+    differential_rumble "$d" xpad "Microsoft X-Box One pad"
     awk -f /e2e/compare_steps.awk "$d/garvish/events.txt" "$d/xpad/events.txt" \
         > "$d/compare.txt" 2>&1 || fail "$(grep -m 1 FAIL "$d/compare.txt")"
     # The packets written back: exactly the two acknowledgements that were asked for, and
@@ -94,4 +145,11 @@ scenario_differential() {
         fail "garvish wrote other packets than the two acknowledgements: $(tr '\n' '|' < "$d/garvish/written.txt")"
     diff "$d/garvish/written.txt" "$d/xpad/written.txt" > "$d/written.diff" ||
         fail "xpad wrote other packets than garvish: $(tr '\n' '|' < "$d/xpad/written.txt")"
+    # The rumble: strong 0x8000 and weak 0x4000 as 0x40 and 0x20, then the stop packet.
+    printf '%s\n' "09 00 xx 09 00 0f 00 00 40 20 ff 00 ff" "09 00 xx 09 00 0f 00 00 00 00 ff 00 ff" \
+        > "$d/rumble-expected.txt"
+    diff "$d/rumble-expected.txt" "$d/xpad/rumble.txt" > "$d/rumble-xpad.diff" ||
+        fail "xpad's rumble packets are not the expected ones: $(tr '\n' '|' < "$d/xpad/rumble.txt")"
+    diff "$d/xpad/rumble.txt" "$d/garvish/rumble.txt" > "$d/rumble.diff" ||
+        fail "garvish's rumble packets differ from xpad's: $(tr '\n' '|' < "$d/garvish/rumble.txt")"
 }

@@ -144,9 +144,30 @@ scenario_journey() {
     wait_until 30 pad_has_at_least "out ep=1 " $((sent + 14)) ||
         { fail "no start-up sequence after the pad came back"; return; }
     activate "$main" || return
-    sleep 1
-    press_on_pad
-    wait_until 10 selected_is "~Button 1" || fail "after re-plugging, A did not select its row"
+    # The new pad's event node reaches the mapper once udev has marked it a joystick: A is
+    # pressed until it selects, a few times at most.
+    _tries=0
+    until selected_is "~Button 1"; do
+        [ "$_tries" -lt 5 ] || break
+        _tries=$((_tries + 1))
+        sleep 1
+        press_on_pad
+        wait_until 3 selected_is "~Button 1" && break
+    done
+    if ! selected_is "~Button 1"; then
+        ls -l "/proc/$GARVISH_PID/fd" > "$d/replug-fds.txt" 2>&1
+        udevadm info "$(event_node "XBox One Controller")" > "$d/replug-udev.txt" 2>&1
+        evtest_start "$(event_node "XBox One Controller")" "$d/replug-pad.txt"
+        _keys=$EVTEST_PID
+        evtest_start "$(event_node "Garvish Virtual Keyboard and Mouse")" "$d/replug-keys.txt"
+        press_on_pad
+        sleep 1
+        evtest_stop
+        EVTEST_PID=$_keys
+        evtest_stop
+        tail -n 40 /var/log/messages > "$d/replug-messages.txt" 2>&1
+        fail "after re-plugging, A did not select its row"
+    fi
 
     # 7. Quit from the File menu: status 0 and nothing left behind. (SIGTERM: step 3.)
     kill "$OTHER_PID" 2>/dev/null
@@ -199,6 +220,12 @@ journey_install_rules() {
     chown 0:0 /etc/udev/rules.d/*.rules /usr/lib/udev/garvish-hid-classify
     chmod 0644 /etc/udev/rules.d/*.rules
     chmod 0755 /usr/lib/udev/garvish-hid-classify
+    # udev's input_id, as systemd's 60-input-id.rules runs it on every desktop, marks the
+    # virtual pad's event node as a joystick: how the mapper finds it.
+    mkdir -p /run/udev/rules.d
+    echo 'SUBSYSTEM=="input", ENV{ID_INPUT}=="", IMPORT{builtin}="input_id"' \
+        > /run/udev/rules.d/60-input-id.rules
+    udevadm control --reload
 }
 
 windowed_start() {  # windowed_start DIR: garvish with its windows, until its window shows

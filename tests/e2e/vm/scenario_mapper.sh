@@ -4,8 +4,8 @@
 # KEY_A pressed and released, and libinput (what every Wayland compositor and X11's libinput
 # driver read devices through) sees relative pointer motion of exactly the expected step for
 # every frame the stick is held, on and on past where any screen would end, and smooth
-# scrolling as high-resolution wheel events. The mapper reads the pad through hidraw, not
-# evdev, and lists it once although its event node is a joystick too. The motion libinput's
+# scrolling as high-resolution wheel events. The mapper reads the pad through its joystick
+# event node (the pad has no hidraw node) and lists it once. The motion libinput's
 # default acceleration makes of three speeds is noted. A held while the pad is unplugged: the
 # virtual pad goes away and KEY_A is released.
 scenario_mapper() {
@@ -18,11 +18,11 @@ scenario_mapper() {
         { fail "no libinput-debug-events in the machine (Debian's libinput-tools)"; return; }
     # The driver alone first, to publish the pad and read its input tree.
     start_pad_and_driver "$d" || return
-    wait_until 10 hidraw_node "XBox One Controller" > /dev/null ||
-        { fail "no hidraw node for the virtual gamepad"; return; }
-    hidraw=$(hidraw_node "XBox One Controller")
-    garvish-tool describe "$hidraw" > "$d/tree.txt" 2>&1 || fail "garvish-tool describe failed"
-    garvish-tool describe "$hidraw" --elements > "$d/elements.txt" 2>&1
+    wait_until 10 event_node "XBox One Controller" > /dev/null ||
+        { fail "no event node for the virtual gamepad"; return; }
+    node=$(event_node "XBox One Controller")
+    garvish-tool describe "$node" > "$d/tree.txt" 2>&1 || fail "garvish-tool describe failed"
+    garvish-tool describe "$node" --elements > "$d/elements.txt" 2>&1
     garvish_stop
     device=$(awk -F '\t' 'NR == 1 { print $1 }' "$d/tree.txt")
     # Axes are numbered in the order of their elements; the left stick's x is usage X (48).
@@ -64,7 +64,8 @@ JSON
     wait_until 20 event_node "XBox One Controller" > /dev/null ||
         { fail "no virtual gamepad"; mapper_rules_off; return; }
     udevadm settle --timeout=10
-    udevadm info "$(event_node "XBox One Controller")" | grep -q ID_INPUT_JOYSTICK=1 ||
+    node=$(event_node "XBox One Controller")
+    udevadm info "$node" | grep -q ID_INPUT_JOYSTICK=1 ||
         fail "udev does not mark the virtual gamepad's event node as a joystick"
     mouse=$(event_node "Garvish Virtual Keyboard and Mouse")
     evtest_start "$mouse" "$d/keyboard-mouse.txt"
@@ -114,8 +115,8 @@ JSON
     # 7 pixels a frame are 84/120 of a wheel notch: high-resolution, not line by line.
     smooth=$(grep -c "POINTER_SCROLL_WHEEL.*vert -[0-9.]*/-84\.0\*" "$d/libinput.txt")
     [ "$smooth" -ge 10 ] || fail "only $smooth high-resolution scroll events of -84/120"
-    echo "$fds" | grep -q "$hidraw\$" || fail "the mapper does not hold $hidraw open"
-    ! echo "$fds" | grep -q "/dev/input/event" || fail "the mapper reads an evdev node"
+    echo "$fds" | grep -q "$node\$" || fail "the mapper does not hold $node open"
+    ! echo "$fds" | grep -q "/dev/hidraw" || fail "the mapper reads a hidraw node"
     tail -n +$((logged + 1)) /var/log/messages | grep 'Game controller .* attached as' \
         > "$d/attached.txt"
     [ "$(grep -c 'XBox One Controller' "$d/attached.txt")" = 1 ] ||
@@ -151,14 +152,4 @@ mapper_hold() {
 mapper_rules_off() {
     rm -f /run/udev/rules.d/60-input-id.rules
     udevadm control --reload
-}
-
-# hidraw_node NAME: the /dev/hidrawN of the HID device called NAME.
-hidraw_node() {
-    for _hidraw in /sys/class/hidraw/hidraw*; do
-        grep -q "^HID_NAME=$1\$" "$_hidraw/device/uevent" 2>/dev/null || continue
-        echo "/dev/$(basename "$_hidraw")"
-        return 0
-    done
-    return 1
 }

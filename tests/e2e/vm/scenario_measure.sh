@@ -1,13 +1,13 @@
 # Measured, not asserted: the time from the pad delivering a report to its evdev event on
 # three roads: through garvish and its virtual gamepad, through a minimal relay of the
-# same report descriptor (garvish-e2e-relay: one libusb read, one UHID_INPUT2 write,
+# same game pad (garvish-e2e-relay: one libusb read, one write of its events to uinput,
 # nothing else: the floor of a user-space driver) and through the kernel's own xpad
 # driver on the same emulated pad, in rotating blocks (garvish, relay, xpad; relay, xpad,
 # garvish; ...) so that a slow stretch of the machine falls on every road alike; p25, p50
 # and p75 of each road, garvish's median minus the relay's, and the ratios of the medians.
 # Then, in a block of its own (strace slows what it watches), the system calls garvish
 # makes per report: those on the hot path, from the wake-up that brings the USB
-# completion to the uhid write that hands the report to the kernel, and all of them (the
+# completion to the uinput write that hands the report to the kernel, and all of them (the
 # resubmitted read and the trace come after the report is out);
 # and its wake-ups per second while the pad is plugged in and idle. What is asserted is
 # that every press and release arrived, on every road.
@@ -145,8 +145,8 @@ syscalls_block() {
     awk -f /e2e/syscall_paths.awk "$st" > "$st.counts"
     set -- $(head -n 1 "$st.counts")
     [ "$3" = "$STRACE_PRESSES" ] ||
-        fail "strace block: $3 uhid writes for $STRACE_PRESSES reports"
-    note "$label $(awk -v c="$2" -v n="$3" 'BEGIN { if (n > 0) printf "%.1f", c / n; else print "n/a" }') on the hot path, from the wake-up to the uhid write; $(awk -v c="$1" -v n="$STRACE_PRESSES" 'BEGIN { printf "%.1f", c / n }') in all ($1 calls for $STRACE_PRESSES reports: $(tail -n 1 "$st.counts"))"
+        fail "strace block: $3 uinput writes for $STRACE_PRESSES reports"
+    note "$label $(awk -v c="$2" -v n="$3" 'BEGIN { if (n > 0) printf "%.1f", c / n; else print "n/a" }') on the hot path, from the wake-up to the uinput write; $(awk -v c="$1" -v n="$STRACE_PRESSES" 'BEGIN { printf "%.1f", c / n }') in all ($1 calls for $STRACE_PRESSES reports: $(tail -n 1 "$st.counts"))"
     garvish_stop
 }
 
@@ -186,8 +186,8 @@ scenario_measure() {
     set -- $(quartiles "$d/xpad/latencies.txt")
     x25=$1 x50=$2 x75=$3 xn=$4
     ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
-    note "report to evdev event through garvish and uhid: p25 ${g25} us, median ${g50} us, p75 ${g75} us over $gn reports"
-    note "report to evdev event through the minimal relay and uhid: p25 ${r25} us, median ${r50} us, p75 ${r75} us over $rn reports"
+    note "report to evdev event through garvish and uinput: p25 ${g25} us, median ${g50} us, p75 ${g75} us over $gn reports"
+    note "report to evdev event through the minimal relay and uinput: p25 ${r25} us, median ${r50} us, p75 ${r75} us over $rn reports"
     note "report to evdev event through xpad: p25 ${x25} us, median ${x50} us, p75 ${x75} us over $xn reports"
     note "garvish minus relay $((g50 - r50)) us (difference of medians)"
     note "ratio of medians garvish/xpad: $(ratio "$g50" "$x50"), relay/xpad: $(ratio "$r50" "$x50"), garvish/relay: $(ratio "$g50" "$r50"); difference of medians garvish minus xpad: $((g50 - x50)) us ($BLOCKS rotating blocks of $PRESSES reports per road)"
@@ -195,6 +195,14 @@ scenario_measure() {
     # The system calls per report, counted apart from the timed blocks: the driver's own
     # hot path, then the whole process with the mapper reading the virtual pad as well.
     syscalls_block "$d" "system calls per report" --driver-only || return
-    syscalls_block "$d" "system calls per report with the mapper" || return
+    # The mapper with settings of its own: it reads the pad (through its event node) and
+    # posts nothing, whatever mapping an earlier scenario left.
+    saved_config=$XDG_CONFIG_HOME
+    export XDG_CONFIG_HOME=$d/mapper-config
+    mkdir -p "$XDG_CONFIG_HOME"
+    syscalls_block "$d" "system calls per report with the mapper"
+    status=$?
+    export XDG_CONFIG_HOME=$saved_config
+    [ "$status" = 0 ] || return
     tail -n 20 "$d/garvish.out" > "$d/garvish.out.tail" && rm "$d/garvish.out"
 }

@@ -1,8 +1,8 @@
 # Reads a trace of `strace -f -y` and prints "TOTAL HOT REPORTS": every system call, the
-# calls on the hot path, and the uhid writes (one per report); then a line with the count
+# calls on the hot path, and the uinput writes (one per report); then a line with the count
 # of each call. The hot path of a report
-# runs from the wake-up (the epoll_wait that returned), or from the previous report's uhid
-# write in the same wake-up, to its own uhid write, both counted.
+# runs from the wake-up (the epoll_wait that returned), or from the previous report's uinput
+# write in the same wake-up, to its own uinput write, both counted.
 {
     line = $0
     tid = ""
@@ -20,7 +20,7 @@
     # A path belongs to one thread; another thread's calls are not on it.
     if (name == "epoll_wait") { path[tid] = 1; next }
     if (path[tid] > 0) path[tid]++
-    if (name == "write" && line ~ /<\/dev\/uhid>/) {
+    if (name == "write" && line ~ /<\/dev\/uinput>/) {
         reports++
         hot += path[tid]
         path[tid] = 0

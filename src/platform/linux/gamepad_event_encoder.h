@@ -1,0 +1,71 @@
+#pragma once
+
+#include <linux/input.h>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "foundation/result.h"
+
+namespace garvish {
+
+// Turns the input reports of a HID game pad into the evdev events the kernel's generic HID
+// driver (hid-input) would make of them, so that a pad published through /dev/uinput looks
+// to games exactly as the same pad published as a HID device would: the same codes, ranges,
+// fuzz and flat, and the same values.
+//
+// What it reads of the report descriptor, as hid-input maps it under a Game Pad (or
+// Joystick) application: Button-page usage u becomes BTN_GAMEPAD + u - 1 (BTN_JOYSTICK
+// for a joystick) up to u = 16, BTN_TRIGGER_HAPPY1 + u - 17 after; Generic Desktop X to Rz
+// become ABS_X to ABS_RZ with the field's logical range, fuzz (max - min) / 256 and flat
+// (max - min) / 16; a hat switch becomes ABS_HAT0X/ABS_HAT0Y, -1..1, counting clockwise
+// from up over its logical range, centred outside it. Other fields keep their place in
+// the report and give no events. Reports carry no report id.
+class GamepadEventEncoder {
+public:
+    struct Axis {
+        std::uint16_t code = 0;
+        std::int32_t minimum = 0, maximum = 0, fuzz = 0, flat = 0;
+    };
+
+    // An error for a malformed descriptor, or one that declares no control at all.
+    static Result<GamepadEventEncoder> fromDescriptor(std::span<const std::uint8_t> descriptor);
+
+    // The codes the device offers, in descriptor order.
+    const std::vector<std::uint16_t>& keys() const { return keys_; }
+    const std::vector<Axis>& axes() const { return axes_; }
+
+    // The events for `report`: every control's value, then SYN_REPORT, as hid-input hands
+    // every field to the input core (which passes on only what changed). A report shorter
+    // than the descriptor's reads as zeros past its end, as the kernel pads it. The storage
+    // is the encoder's, reused from one report to the next, so that a report costs no
+    // allocation; it stays valid until the next call.
+    std::span<const input_event> encode(std::span<const std::uint8_t> report);
+
+private:
+    enum class Kind : std::uint8_t { Key, Axis, Hat };
+    // Where a field lies: the value is (the 8 bytes from `byte`, little-endian) >> shift,
+    // masked; `sign` is its top bit when the field is signed, else 0.
+    struct Field {
+        Kind kind;
+        std::uint16_t code;
+        std::uint32_t byte;
+        std::uint32_t shift;
+        std::uint32_t mask;
+        std::uint32_t sign;
+        std::int32_t minimum, maximum;  // a hat's logical range
+        std::uint32_t event = 0;        // its (first) event in events_
+    };
+
+    std::vector<Field> fields_;
+    std::size_t reportBytes_ = 0;
+    // The report being encoded, with zeros after it: past a short report's end, and eight
+    // bytes more so that every field is one 8-byte read.
+    std::vector<std::uint8_t> padded_;
+    std::vector<std::uint16_t> keys_;
+    std::vector<Axis> axes_;
+    std::vector<input_event> events_;
+};
+
+}  // namespace garvish

@@ -1,0 +1,174 @@
+#include "platform/linux/gamepad_event_encoder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "driver/vhid_device.h"
+#include "driver/zuzoroz_oderez.h"
+
+namespace garvish::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+struct Event {
+    std::uint16_t type, code;
+    std::int32_t value;
+    friend bool operator==(const Event&, const Event&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Event& e) {
+        return out << "{" << e.type << ", " << e.code << ", " << e.value << "}";
+    }
+};
+
+std::vector<Event> events(std::span<const input_event> span) {
+    std::vector<Event> out;
+    for (const input_event& e : span) out.push_back({e.type, e.code, e.value});
+    return out;
+}
+
+// The last value each code got in one frame, and the frame's end.
+std::map<std::uint16_t, std::int32_t> values(std::span<const input_event> span) {
+    std::map<std::uint16_t, std::int32_t> out;
+    for (const input_event& e : span)
+        if (e.type != EV_SYN) out[e.code] = e.value;
+    return out;
+}
+
+class GamepadEventEncoderTest : public ::testing::Test {
+protected:
+    VHIDDevice pad{VHIDDevice::kGamepadType, 3, ZuzorozOderez::kGamepadButtons, false};
+    GamepadEventEncoder encoder = *GamepadEventEncoder::fromDescriptor(pad.descriptor());
+    std::map<std::uint16_t, std::int32_t> now() { return values(encoder.encode(pad.state())); }
+};
+
+// The codes and ranges hid-input gives the same descriptor: eleven buttons with the guide
+// button as BTN_MODE, the sticks and triggers over the report's range with fuzz 255 and
+// flat 4095 (a 256th and a 16th of it), the d-pad as one hat.
+TEST_F(GamepadEventEncoderTest, OffersTheCodesAndRangesOfTheKernelsMapping) {
+    EXPECT_THAT(encoder.keys(), ElementsAre(BTN_A, BTN_B, BTN_X, BTN_Y, BTN_START, BTN_SELECT,
+                                            BTN_THUMBL, BTN_THUMBR, BTN_TL, BTN_TR, BTN_MODE));
+    std::vector<std::uint16_t> codes;
+    for (const auto& axis : encoder.axes()) {
+        codes.push_back(axis.code);
+        const bool hat = axis.code == ABS_HAT0X || axis.code == ABS_HAT0Y;
+        EXPECT_EQ(axis.minimum, hat ? -1 : -32767) << axis.code;
+        EXPECT_EQ(axis.maximum, hat ? 1 : 32767) << axis.code;
+        EXPECT_EQ(axis.fuzz, hat ? 0 : 255) << axis.code;
+        EXPECT_EQ(axis.flat, hat ? 0 : 4095) << axis.code;
+    }
+    EXPECT_THAT(codes,
+                ElementsAre(ABS_HAT0X, ABS_HAT0Y, ABS_RX, ABS_RY, ABS_X, ABS_Y, ABS_Z, ABS_RZ));
+}
+
+// Every report gives every control's value and one SYN_REPORT at the end, as hid-input
+// hands each field to the input core.
+TEST_F(GamepadEventEncoderTest, EveryReportIsOneFrameOfEveryControl) {
+    pad.setButtonPressed(0, true);
+    pad.setButtonPressed(14, true);
+    const auto frame = events(encoder.encode(pad.state()));
+    ASSERT_EQ(frame.size(), 11u + 2u + 6u + 1u);
+    EXPECT_EQ(frame.back(), (Event{EV_SYN, SYN_REPORT, 0}));
+    EXPECT_EQ(frame.front(), (Event{EV_KEY, BTN_A, 1}));
+    const auto v = values(encoder.encode(pad.state()));
+    EXPECT_EQ(v.at(BTN_MODE), 1);
+    EXPECT_EQ(v.at(BTN_B), 0);
+}
+
+TEST_F(GamepadEventEncoderTest, ButtonsDpadSticksAndTriggersGetTheirValues) {
+    struct Case {
+        int button;
+        std::uint16_t code;
+    };
+    for (const Case& c :
+         {Case{0, BTN_A}, Case{1, BTN_B}, Case{2, BTN_X}, Case{3, BTN_Y}, Case{8, BTN_START},
+          Case{9, BTN_SELECT}, Case{10, BTN_THUMBL}, Case{11, BTN_THUMBR}, Case{12, BTN_TL},
+          Case{13, BTN_TR}, Case{14, BTN_MODE}}) {
+        pad.setButtonPressed(c.button, true);
+        EXPECT_EQ(now().at(c.code), 1) << c.button;
+        pad.setButtonPressed(c.button, false);
+        EXPECT_EQ(now().at(c.code), 0) << c.button;
+    }
+
+    // The hat: up is y -1, as on every pad; diagonals; opposite directions cancel.
+    struct Hat {
+        std::vector<int> held;
+        int x, y;
+    };
+    for (const Hat& h :
+         {Hat{{}, 0, 0}, Hat{{VHIDDevice::kPadUp}, 0, -1}, Hat{{VHIDDevice::kPadRight}, 1, 0},
+          Hat{{VHIDDevice::kPadDown}, 0, 1}, Hat{{VHIDDevice::kPadLeft}, -1, 0},
+          Hat{{VHIDDevice::kPadUp, VHIDDevice::kPadRight}, 1, -1},
+          Hat{{VHIDDevice::kPadDown, VHIDDevice::kPadLeft}, -1, 1}}) {
+        for (int b = VHIDDevice::kPadUp; b <= VHIDDevice::kPadRight; ++b)
+            pad.setButtonPressed(b, std::find(h.held.begin(), h.held.end(), b) != h.held.end());
+        const auto v = now();
+        EXPECT_EQ(v.at(ABS_HAT0X), h.x) << h.held.size();
+        EXPECT_EQ(v.at(ABS_HAT0Y), h.y) << h.held.size();
+    }
+
+    // Pointer 1 is the left stick (X/Y), 0 the right (Rx/Ry), 2 the triggers (Z/Rz); y
+    // pushed up reads as the minimum; released triggers rest at the minimum.
+    pad.setPointerPosition(1, {1.0, 1.0});
+    pad.setPointerPosition(0, {-0.5, -1.0});
+    pad.setPointerPosition(2, {-1.0, 1.0});
+    auto v = now();
+    EXPECT_EQ(v.at(ABS_X), 32767);
+    EXPECT_EQ(v.at(ABS_Y), -32767);
+    EXPECT_EQ(v.at(ABS_RX), -16384);
+    EXPECT_EQ(v.at(ABS_RY), 32767);
+    EXPECT_EQ(v.at(ABS_Z), -32767);
+    EXPECT_EQ(v.at(ABS_RZ), -32767);
+    pad.setPointerPosition(2, {1.0, -1.0});
+    v = now();
+    EXPECT_EQ(v.at(ABS_Z), 32767);
+    EXPECT_EQ(v.at(ABS_RZ), 32767);
+}
+
+// A report shorter than the descriptor says reads as zeros past its end, as the kernel
+// pads it: the controls it holds keep their values, the others read 0.
+TEST_F(GamepadEventEncoderTest, AShortReportReadsAsZerosPastItsEnd) {
+    pad.setButtonPressed(0, true);
+    pad.setPointerPosition(1, {1.0, 1.0});
+    auto bytes = pad.state();
+    bytes.resize(2);
+    auto v = values(encoder.encode(bytes));
+    EXPECT_EQ(v.at(BTN_A), 1);
+    EXPECT_EQ(v.at(ABS_X), 0);
+    EXPECT_EQ(v.at(ABS_Y), 0);
+    // The padding does not stay for the next, whole report.
+    v = values(encoder.encode(pad.state()));
+    EXPECT_EQ(v.at(ABS_X), 32767);
+    // All zeros: nothing pressed, and the hat's 0, which is up.
+    v = values(encoder.encode({}));
+    EXPECT_EQ(v.at(BTN_A), 0);
+    EXPECT_EQ(v.at(ABS_HAT0Y), -1);
+    EXPECT_EQ(encoder.encode({}).size(), 20u);
+}
+
+TEST(GamepadEventEncoder, MalformedDescriptorsAreErrors) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"empty", {}},
+        {"truncated item", {0x05, 0x01, 0x09}},
+        {"truncated long item", {0xFE}},
+        {"reserved item type", {0x0C}},
+        {"no control", {0x05, 0x01, 0x09, 0x05, 0xA1, 0x01, 0xC0}},
+        {"field too wide",
+         {0x05, 0x01, 0x09, 0x05, 0xA1, 0x01, 0x09, 0x30, 0x75, 0x40, 0x95, 0x01, 0x81, 0x02,
+          0xC0}},
+    };
+    for (const Case& c : cases) {
+        const auto encoder = GamepadEventEncoder::fromDescriptor(c.bytes);
+        ASSERT_FALSE(encoder) << c.what;
+        EXPECT_EQ(encoder.error().code, EINVAL) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace garvish::test
