@@ -130,7 +130,8 @@ Result<GamepadEventEncoder> GamepadEventEncoder::fromDescriptor(
                 Field field{Kind::Key,
                             0,
                             at / 8,
-                            at % 8,
+                            static_cast<std::uint8_t>(at % 8),
+                            static_cast<std::uint8_t>((at % 8 + reportSize + 7) / 8),
                             reportSize == 32 ? 0xFFFFFFFFu : (1u << reportSize) - 1,
                             logicalMinimum < 0 ? 1u << (reportSize - 1) : 0u,
                             logicalMinimum,
@@ -183,20 +184,25 @@ Result<GamepadEventEncoder> GamepadEventEncoder::fromDescriptor(
         if (field.kind == Kind::Hat) add(EV_ABS, ABS_HAT0Y);
     }
     add(EV_SYN, SYN_REPORT);
-    encoder.reportBytes_ = (bitOffset + 7) / 8;
-    encoder.padded_.resize(encoder.reportBytes_ + sizeof(std::uint64_t));
     return encoder;
 }
 
 std::span<const input_event> GamepadEventEncoder::encode(std::span<const std::uint8_t> report) {
-    const std::size_t n = std::min(report.size(), reportBytes_);
-    if (n > 0) std::memcpy(padded_.data(), report.data(), n);
-    if (n < reportBytes_) std::memset(padded_.data() + n, 0, reportBytes_ - n);
     for (const Field& field : fields_) {
-        std::uint64_t word;
-        std::memcpy(&word, padded_.data() + field.byte, sizeof word);
-        const std::uint32_t raw =
-            static_cast<std::uint32_t>(le64toh(word) >> field.shift) & field.mask;
+        // The field's bytes, little-endian: one 4-byte read where the report has them, else
+        // byte by byte, reading zeros past a short report's end.
+        std::uint64_t word = 0;
+        if (field.bytes <= 4 && field.byte + 4 <= report.size()) {
+            std::uint32_t four;
+            std::memcpy(&four, report.data() + field.byte, sizeof four);
+            word = le32toh(four);
+        } else {
+            for (std::uint32_t i = 0; i < field.bytes; ++i) {
+                if (field.byte + i < report.size())
+                    word |= std::uint64_t{report[field.byte + i]} << (8 * i);
+            }
+        }
+        const std::uint32_t raw = static_cast<std::uint32_t>(word >> field.shift) & field.mask;
         const auto value = static_cast<std::int32_t>((raw ^ field.sign) - field.sign);
         switch (field.kind) {
             case Kind::Key:

@@ -45,13 +45,14 @@ public:
 
 private:
     enum class Kind : std::uint8_t { Key, Axis, Hat };
-    // Where a field lies: the value is (the 8 bytes from `byte`, little-endian) >> shift,
-    // masked; `sign` is its top bit when the field is signed, else 0.
+    // Where a field lies: the value is (the `bytes` bytes from `byte`, little-endian) >>
+    // shift, masked; `sign` is its top bit when the field is signed, else 0.
     struct Field {
         Kind kind;
         std::uint16_t code;
         std::uint32_t byte;
-        std::uint32_t shift;
+        std::uint8_t shift;
+        std::uint8_t bytes;
         std::uint32_t mask;
         std::uint32_t sign;
         std::int32_t minimum, maximum;  // a hat's logical range
@@ -59,10 +60,6 @@ private:
     };
 
     std::vector<Field> fields_;
-    std::size_t reportBytes_ = 0;
-    // The report being encoded, with zeros after it: past a short report's end, and eight
-    // bytes more so that every field is one 8-byte read.
-    std::vector<std::uint8_t> padded_;
     std::vector<std::uint16_t> keys_;
     std::vector<Axis> axes_;
     std::vector<input_event> events_;
