@@ -6,7 +6,7 @@
 
 #include "driver/driver_permissions.h"
 #include "driver/driver_rules_check.h"
-#include "driver_host.h"
+#include "linux_app/driver_host.h"
 #include "foundation/epoll_run_loop.h"
 #include "foundation/log.h"
 #include "foundation/user_defaults.h"

@@ -14,7 +14,7 @@
 #include "controller_ui/qt_panel_services.h"
 #include "driver/driver_permissions.h"
 #include "driver/driver_rules_check.h"
-#include "driver_host.h"
+#include "linux_app/driver_host.h"
 #include "foundation/log.h"
 #include "foundation/user_defaults.h"
 #include "overlay/mouse_cursor.h"

@@ -11,8 +11,9 @@
 
 namespace garvish {
 
-// The controller driver on the real system: libusb for the controller, /dev/uinput for the
-// virtual game pad, the trace on standard output unless that is the journal.
+// The controller driver on the real system: libusb and usbfs for the controller,
+// /dev/uinput for the virtual game pad, the trace on standard output unless that is the
+// journal.
 class DriverHost {
 public:
     // None when USB cannot be used at all (the reason is on standard error).

@@ -1,4 +1,4 @@
-#include "driver_host.h"
+#include "linux_app/driver_host.h"
 
 #include <cstdio>
 #include <cstdlib>
