@@ -144,17 +144,12 @@ scenario_journey() {
     wait_until 30 pad_has_at_least "out ep=1 " $((sent + 14)) ||
         { fail "no start-up sequence after the pad came back"; return; }
     activate "$main" || return
-    # The new pad's event node reaches the mapper once udev has marked it a joystick: A is
-    # pressed until it selects, a few times at most.
-    _tries=0
-    until selected_is "~Button 1"; do
-        [ "$_tries" -lt 5 ] || break
-        _tries=$((_tries + 1))
-        sleep 1
-        press_on_pad
-        wait_until 3 selected_is "~Button 1" && break
-    done
-    if ! selected_is "~Button 1"; then
+    # The new pad's event node reaches the mapper once udev has marked it a joystick: one
+    # press of A, once garvish holds that node open, must select its row.
+    wait_until 10 garvish_holds_pad ||
+        fail "garvish did not open the new pad's event node"
+    press_on_pad
+    if ! wait_until 10 selected_is "~Button 1"; then
         ls -l "/proc/$GARVISH_PID/fd" > "$d/replug-fds.txt" 2>&1
         udevadm info "$(event_node "XBox One Controller")" > "$d/replug-udev.txt" 2>&1
         evtest_start "$(event_node "XBox One Controller")" "$d/replug-pad.txt"
@@ -226,6 +221,12 @@ journey_install_rules() {
     echo 'SUBSYSTEM=="input", ENV{ID_INPUT}=="", IMPORT{builtin}="input_id"' \
         > /run/udev/rules.d/60-input-id.rules
     udevadm control --reload
+}
+
+# garvish_holds_pad: garvish has the virtual pad's event node open.
+garvish_holds_pad() {
+    _node=$(event_node "XBox One Controller") || return 1
+    ls -l "/proc/$GARVISH_PID/fd" 2>/dev/null | grep -q " -> $_node\$"
 }
 
 windowed_start() {  # windowed_start DIR: garvish with its windows, until its window shows
