@@ -21,7 +21,7 @@
 # CPU woken from idle by another one costs a varying, large part of a millisecond, which
 # spread p75 to several times p50. On one CPU the pad, the kernel and the driver take
 # turns on it, as they would on a busy machine, and the spread stays narrow.
-BLOCKS=4
+BLOCKS=8
 PRESSES=100  # per block and road: BLOCKS x PRESSES samples per road
 STRACE_PRESSES=100  # per strace block: fewer than timed, the relay's blocks take time too
 
