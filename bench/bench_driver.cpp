@@ -43,10 +43,10 @@ private:
 
 // Two reports in turn, so that every pass changes buttons, triggers and both sticks.
 const std::array<std::array<std::uint8_t, 18>, 2> kPackets = {{
-    {0x20, 0x00, 0x01, 0x0e, 0x10, 0x01, 0x00, 0x02, 0x80, 0x00, 0x00, 0x40, 0x00, 0xC0, 0x00,
-     0x30, 0x00, 0x20},
-    {0x20, 0x00, 0x02, 0x0e, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x03, 0x00, 0x20, 0x00, 0xE0, 0x00,
-     0x90, 0x00, 0x10},
+    {0x20, 0x00, 0x01, 0x0e, 0x10, 0x01, 0x00, 0x02, 0x80, 0x00, 0x00, 0x40, 0x00, 0xC0, 0x00, 0x30,
+     0x00, 0x20},
+    {0x20, 0x00, 0x02, 0x0e, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x03, 0x00, 0x20, 0x00, 0xE0, 0x00, 0x90,
+     0x00, 0x10},
 }};
 
 // Reports through handlePacket, with or without the packet trace.
@@ -61,13 +61,12 @@ void runReports(benchmark::State& state, bool packetTrace) {
     XboxOneController controller({bus, defaults, center, clock, {discard, discard, packetTrace}},
                                  kDefaultVendorId, kDefaultProductId);
     std::size_t reports = 0;
-    auto frontEnd =
-        ZuzorozOderez::create(controller, center, defaults,
-                              [&reports](const std::vector<std::uint8_t>& descriptor,
-                                         const std::string&) {
-                                  return std::make_unique<CountingBrindleDevice>(descriptor,
-                                                                                 &reports);
-                              });
+    auto frontEnd = ZuzorozOderez::create(
+        controller, center, defaults,
+        [&reports](const std::vector<std::uint8_t>& descriptor, const std::string&,
+                   const std::vector<std::uint8_t>&) {
+            return std::make_unique<CountingBrindleDevice>(descriptor, &reports);
+        });
     frontEnd->publishGamepad();  // as a started controller has it
 
     // One pass of each first, so that storage kept from one report to the next exists.

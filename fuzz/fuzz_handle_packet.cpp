@@ -51,10 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ManualClock clock;
     XboxOneController controller({bus, defaults, center, clock, {discard, discard}},
                                  kDefaultVendorId, kDefaultProductId);
-    auto frontEnd = ZuzorozOderez::create(controller, center, defaults,
-                                          [](const std::vector<std::uint8_t>&, const std::string&) {
-                                              return std::make_unique<DiscardingBrindleDevice>();
-                                          });
+    auto frontEnd = ZuzorozOderez::create(
+        controller, center, defaults,
+        [](const std::vector<std::uint8_t>&, const std::string&, const std::vector<std::uint8_t>&) {
+            return std::make_unique<DiscardingBrindleDevice>();
+        });
     frontEnd->start();
     loop.runPending();
 

@@ -165,13 +165,13 @@ void replayCapture(const std::vector<CaptureRead>& reads, const ReplayOptions& o
 
     std::vector<std::string> lines;
     ReplayRecorder* recorder = nullptr;
-    auto frontEnd =
-        ZuzorozOderez::create(controller, notifications, defaults,
-                              [&](const std::vector<std::uint8_t>&, const std::string&) {
-                                  auto device = std::make_unique<ReplayRecorder>(lines);
-                                  recorder = device.get();
-                                  return device;
-                              });
+    auto frontEnd = ZuzorozOderez::create(controller, notifications, defaults,
+                                          [&](const std::vector<std::uint8_t>&, const std::string&,
+                                              const std::vector<std::uint8_t>&) {
+                                              auto device = std::make_unique<ReplayRecorder>(lines);
+                                              recorder = device.get();
+                                              return device;
+                                          });
     // The capture comes from a started controller: its pad is published.
     frontEnd->publishGamepad();
     if (recorder) recorder->device = frontEnd->m_VHID.get();

@@ -40,7 +40,9 @@ std::shared_ptr<ZuzorozOderez> ZuzorozOderez::create(XboxOneController& controll
             defaults.setObjectForKey("firstStartDone", true);
         }
     }
-    self->m_VHID = std::make_shared<VHIDDevice>(VHIDDevice::kGamepadType, 3, kGamepadButtons, false);
+    self->m_VHID =
+        std::make_shared<VHIDDevice>(VHIDDevice::kGamepadType, 3, kGamepadButtons, false);
+    self->putGamepadAtRest();
     self->publish_ = publish;
     self->m_VHID->setDelegate(self);
 
@@ -112,36 +114,37 @@ void ZuzorozOderez::start() {
 
 void ZuzorozOderez::enableRumble(RunLoop& loop) {
     if (rumble_) return;
-    rumble_ = std::make_unique<RumbleEffects>(loop, [this](std::span<const std::uint8_t> packet) {
-        controller_.writePacket(packet);
-    });
+    rumble_ = std::make_unique<RumbleEffects>(
+        loop, [this](std::span<const std::uint8_t> packet) { controller_.writePacket(packet); });
     if (m_Brindle) m_Brindle->setForceFeedback(rumble_.get());
 }
 
 void ZuzorozOderez::publishGamepad() {
     if (m_Brindle || !publish_ || !m_VHID) return;
-    m_Brindle = publish_(m_VHID->descriptor(), kProductString);
+    m_Brindle = publish_(m_VHID->descriptor(), kProductString, m_VHID->state());
     if (m_Brindle && rumble_) m_Brindle->setForceFeedback(rumble_.get());
 }
 
 void ZuzorozOderez::withdrawGamepad() {
     m_Brindle.reset();
     if (rumble_) rumble_->stopAll();
-    // The pad at rest, as a report of zeros leaves it: nothing pressed, sticks centred,
-    // triggers released.
-    if (m_VHID) {
-        for (int i = 0; i < m_VHID->buttonCount(); ++i) m_VHID->setButtonPressed(i, false);
-        m_VHID->setPointerPosition(0, VHIDPoint{0, 0});
-        m_VHID->setPointerPosition(1, VHIDPoint{0, 0});
-        m_VHID->setPointerPosition(2, VHIDPoint{-1, 1});
-    }
+    putGamepadAtRest();
     for (ControllerPicture* p :
          {&aButton, &bButton, &xButton, &yButton, &dupButton, &ddownButton, &dleftButton,
           &drightButton, &guideButton, &menuButton, &leftStickButton, &rightStickButton,
-          &leftTriggerButton, &rightTriggerButton, &leftScopeButton, &rightScopeButton,
-          &leftStick, &rightStick, &xboxButton})
+          &leftTriggerButton, &rightTriggerButton, &leftScopeButton, &rightScopeButton, &leftStick,
+          &rightStick, &xboxButton})
         p->hidden = true;
     if (services_.view) services_.view->picturesChanged();
+}
+
+void ZuzorozOderez::putGamepadAtRest() {
+    // As a report of zeros leaves it: nothing pressed, sticks centred, triggers released.
+    if (!m_VHID) return;
+    for (int i = 0; i < m_VHID->buttonCount(); ++i) m_VHID->setButtonPressed(i, false);
+    m_VHID->setPointerPosition(0, VHIDPoint{0, 0});
+    m_VHID->setPointerPosition(1, VHIDPoint{0, 0});
+    m_VHID->setPointerPosition(2, VHIDPoint{-1, 1});
 }
 
 std::string ZuzorozOderez::statusText() const {

@@ -142,6 +142,8 @@ private:
     void invertAxis(const char* key, std::int32_t* factor, int state);
     void storeIdentifiersAndRelaunch(const std::string& vendorID, const std::string& productID);
     void showStatus(StatusImage* image, const std::string& text);
+    // Nothing pressed, sticks centred, triggers released: the state the pad is published in.
+    void putGamepadAtRest();
 
     XboxOneController& controller_;
     BrindleDeviceFactory publish_;

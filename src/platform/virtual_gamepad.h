@@ -35,8 +35,9 @@ public:
     virtual void setEffectGain(std::uint16_t gain) = 0;
 };
 
-// The published virtual HID device: created with a report descriptor and a product name,
-// it hands every input report it is given to the system's game clients.
+// The published virtual HID device: created with a report descriptor, a product name and
+// the input report of the state it appears in, it hands every input report it is given to
+// the system's game clients.
 class BrindleDevice {
 public:
     virtual ~BrindleDevice() = default;
@@ -49,7 +50,8 @@ public:
 // Creates the published device; none when the system refuses (the reason is reported by
 // the factory itself).
 using BrindleDeviceFactory = std::function<std::unique_ptr<BrindleDevice>(
-    const std::vector<std::uint8_t>& descriptor, const std::string& productString)>;
+    const std::vector<std::uint8_t>& descriptor, const std::string& productString,
+    const std::vector<std::uint8_t>& initialState)>;
 
 // Bus and identifiers the virtual game pad is published with. They are deliberately not
 // the physical controller's 045E:02D1, so that no driver takes the virtual pad for a

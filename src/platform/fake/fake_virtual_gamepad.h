@@ -13,6 +13,7 @@ namespace garvish {
 struct RecordedGamepad {
     std::vector<std::uint8_t> descriptor;
     std::string productString;
+    std::vector<std::uint8_t> initialState;  // of the last device published
     std::vector<std::vector<std::uint8_t>> reports;
     bool created = false;
     // How many devices were published, and whether one is published now.
@@ -38,11 +39,13 @@ public:
     static BrindleDeviceFactory factory(std::shared_ptr<RecordedGamepad> record,
                                         bool refuse = false) {
         return
-            [record, refuse](const std::vector<std::uint8_t>& descriptor,
-                             const std::string& productString) -> std::unique_ptr<BrindleDevice> {
+            [record, refuse](
+                const std::vector<std::uint8_t>& descriptor, const std::string& productString,
+                const std::vector<std::uint8_t>& initialState) -> std::unique_ptr<BrindleDevice> {
                 if (refuse) return nullptr;
                 record->descriptor = descriptor;
                 record->productString = productString;
+                record->initialState = initialState;
                 record->created = true;
                 return std::make_unique<RecordingBrindleDevice>(record);
             };

@@ -69,6 +69,7 @@ Result<std::unique_ptr<UinputDevice>> UinputDevice::create(
         setup.absinfo.resolution = axis.resolution;
         setup.absinfo.fuzz = axis.fuzz;
         setup.absinfo.flat = axis.flat;
+        setup.absinfo.value = axis.value;
         if (::ioctl(fd, UI_ABS_SETUP, &setup) != 0) return failed("absolute axis range");
     }
 

@@ -16,6 +16,7 @@ struct UinputDeviceDescription {
         std::int32_t resolution = 0;  // units per millimetre; 0 when it has no size
         std::int32_t fuzz = 0;        // changes smaller than this are noise
         std::int32_t flat = 0;        // the dead zone around the centre
+        std::int32_t value = 0;       // where it is when the device appears
     };
 
     std::string name;

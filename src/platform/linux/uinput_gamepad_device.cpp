@@ -8,8 +8,9 @@
 
 namespace garvish {
 
-UinputDeviceDescription UinputGamepadDevice::description(const GamepadEventEncoder& encoder,
-                                                         const std::string& productString) {
+UinputDeviceDescription UinputGamepadDevice::description(
+    const GamepadEventEncoder& encoder, const std::string& productString,
+    std::span<const std::uint8_t> initialState) {
     UinputDeviceDescription d;
     d.name = productString;
     d.busType = kVirtualGamepadBus;
@@ -18,8 +19,16 @@ UinputDeviceDescription UinputGamepadDevice::description(const GamepadEventEncod
     d.version = static_cast<std::uint16_t>(kVirtualGamepadVersion);
     d.eventTypes = {EV_KEY, EV_ABS, EV_FF};
     d.keys = encoder.keys();
-    for (const auto& axis : encoder.axes())
-        d.absoluteAxes.push_back({axis.code, axis.minimum, axis.maximum, 0, axis.fuzz, axis.flat});
+    GamepadEventEncoder reader = encoder;  // encoding reuses the encoder's storage
+    const std::span<const input_event> initial = reader.encode(initialState);
+    for (const auto& axis : encoder.axes()) {
+        const auto event = std::find_if(initial.begin(), initial.end(), [&](const input_event& e) {
+            return e.type == EV_ABS && e.code == axis.code;
+        });
+        const std::int32_t value = event != initial.end() ? event->value : 0;
+        d.absoluteAxes.push_back(
+            {axis.code, axis.minimum, axis.maximum, 0, axis.fuzz, axis.flat, value});
+    }
     d.forceFeedback = {FF_RUMBLE, FF_GAIN};
     d.effectsMax = kVirtualGamepadEffects;
     d.purpose = "for the virtual game pad";
@@ -27,10 +36,11 @@ UinputDeviceDescription UinputGamepadDevice::description(const GamepadEventEncod
 }
 
 Result<std::unique_ptr<UinputGamepadDevice>> UinputGamepadDevice::create(
-    RunLoop& loop, const std::vector<std::uint8_t>& descriptor, const std::string& productString) {
+    RunLoop& loop, const std::vector<std::uint8_t>& descriptor, const std::string& productString,
+    const std::vector<std::uint8_t>& initialState) {
     auto encoder = GamepadEventEncoder::fromDescriptor(descriptor);
     if (!encoder) return encoder.error();
-    auto node = LinuxGamepadUinputNode::create(description(*encoder, productString));
+    auto node = LinuxGamepadUinputNode::create(description(*encoder, productString, initialState));
     if (!node) return node.error();
     return std::make_unique<UinputGamepadDevice>(loop, std::move(*encoder), std::move(*node));
 }
@@ -99,26 +109,27 @@ void UinputGamepadDevice::erase(std::uint32_t requestId) {
 }
 
 BrindleDeviceFactory UinputGamepadDevice::factory(RunLoop& loop) {
-    return [&loop](const std::vector<std::uint8_t>& descriptor,
-                   const std::string& productString) -> std::unique_ptr<BrindleDevice> {
-        auto device = create(loop, descriptor, productString);
-        if (device) return std::move(*device);
-        const Error& error = device.error();
-        if (error.code == EACCES || error.code == EPERM) {
-            std::fputs(
-                "garvish: no permission to open /dev/uinput for the virtual game pad; install "
-                "resources/udev/70-garvish.rules (see README) and log in again\n",
-                stderr);
-        } else if (error.code == ENOENT || error.code == ENODEV || error.code == ENXIO) {
-            std::fputs(
-                "garvish: /dev/uinput is missing; load the uinput kernel module "
-                "(modprobe uinput)\n",
-                stderr);
-        } else {
-            std::fprintf(stderr, "garvish: %s\n", error.localizedDescription.c_str());
-        }
-        return nullptr;
-    };
+    return
+        [&loop](const std::vector<std::uint8_t>& descriptor, const std::string& productString,
+                const std::vector<std::uint8_t>& initialState) -> std::unique_ptr<BrindleDevice> {
+            auto device = create(loop, descriptor, productString, initialState);
+            if (device) return std::move(*device);
+            const Error& error = device.error();
+            if (error.code == EACCES || error.code == EPERM) {
+                std::fputs(
+                    "garvish: no permission to open /dev/uinput for the virtual game pad; install "
+                    "resources/udev/70-garvish.rules (see README) and log in again\n",
+                    stderr);
+            } else if (error.code == ENOENT || error.code == ENODEV || error.code == ENXIO) {
+                std::fputs(
+                    "garvish: /dev/uinput is missing; load the uinput kernel module "
+                    "(modprobe uinput)\n",
+                    stderr);
+            } else {
+                std::fprintf(stderr, "garvish: %s\n", error.localizedDescription.c_str());
+            }
+            return nullptr;
+        };
 }
 
 }  // namespace garvish

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,14 +27,17 @@ namespace garvish {
 class UinputGamepadDevice final : public BrindleDevice {
 public:
     // The pad's device: the encoder's codes and ranges under `productString`, with the
-    // virtual game pad's bus and identifiers.
+    // virtual game pad's bus and identifiers. Its axes start where the input report
+    // `initialState` puts them (a trigger released at its minimum), so that a game that
+    // opens the pad before its first report reads it at rest, not half pressed.
     static UinputDeviceDescription description(const GamepadEventEncoder& encoder,
-                                               const std::string& productString);
+                                               const std::string& productString,
+                                               std::span<const std::uint8_t> initialState);
 
     // On the real /dev/uinput.
     static Result<std::unique_ptr<UinputGamepadDevice>> create(
         RunLoop& loop, const std::vector<std::uint8_t>& descriptor,
-        const std::string& productString);
+        const std::string& productString, const std::vector<std::uint8_t>& initialState);
 
     // Over any node (a fake in tests); requests are read whenever its fd is readable.
     UinputGamepadDevice(RunLoop& loop, GamepadEventEncoder encoder,

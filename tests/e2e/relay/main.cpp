@@ -102,7 +102,7 @@ int main() {
     if (!encoder) return 1;
     relay.encoder = std::make_unique<garvish::GamepadEventEncoder>(std::move(*encoder));
     auto node = garvish::LinuxGamepadUinputNode::create(
-        garvish::UinputGamepadDevice::description(*relay.encoder, "Garvish Relay"));
+        garvish::UinputGamepadDevice::description(*relay.encoder, "Garvish Relay", relay.released));
     if (!node) {
         std::fprintf(stderr, "garvish-e2e-relay: %s\n", node.error().localizedDescription.c_str());
         return 1;

@@ -144,20 +144,16 @@ scenario_journey() {
     wait_until 30 pad_has_at_least "out ep=1 " $((sent + 14)) ||
         { fail "no start-up sequence after the pad came back"; return; }
     activate "$main" || return
-    # The new pad's event node reaches the mapper once udev has marked it a joystick. Once
-    # garvish holds it, A is pressed until it selects its row, a few times at most; more
-    # than one press is noted: the first press after a re-plug has been seen to select
-    # nothing now and then on this machine.
+    # The new pad's event node reaches the mapper once udev has marked it a joystick; once
+    # garvish holds it, the first press of A selects its row (the pad appears at rest, so
+    # that its first report moves no trigger).
     wait_until 10 garvish_holds_pad ||
         fail "garvish did not open the new pad's event node"
-    _presses=0
-    while [ "$_presses" -lt 5 ]; do
-        _presses=$((_presses + 1))
-        sleep 1
-        press_on_pad
-        wait_until 3 selected_is "~Button 1" && break
-    done
-    [ "$_presses" -le 1 ] || note "journey: after re-plugging, A selected its row at press $_presses"
+    sleep 1
+    press_on_pad
+    wait_until 10 selected_is "~Button 1"
+    # Past the input frame in which A was pressed: nothing else may take its place.
+    sleep 1
     if ! selected_is "~Button 1"; then
         ls -l "/proc/$GARVISH_PID/fd" > "$d/replug-fds.txt" 2>&1
         udevadm info "$(event_node "XBox One Controller")" > "$d/replug-udev.txt" 2>&1
@@ -170,7 +166,7 @@ scenario_journey() {
         EVTEST_PID=$_keys
         evtest_stop
         tail -n 40 /var/log/messages > "$d/replug-messages.txt" 2>&1
-        fail "after re-plugging, A did not select its row"
+        fail "after re-plugging, A selected \"$(selected_input)\", not its row"
     fi
 
     # 7. Quit from the File menu: status 0 and nothing left behind. (SIGTERM: step 3.)

@@ -14,6 +14,10 @@ TEST(FrontEnd, PublishesTheVirtualGamePadWithItsDescriptorAndName) {
     EXPECT_EQ(rig.gamepad->descriptor, rig.frontEnd->m_VHID->descriptor());
     EXPECT_EQ(rig.pad().buttonCount(), 15);
     EXPECT_EQ(rig.pad().pointerCount(), 3);
+    // Published at rest, triggers released, so that a game that opens it before the
+    // controller's first report does not find the triggers half pressed.
+    EXPECT_EQ(rig.pad().pointerPosition(2), (VHIDPoint{-1, 1}));
+    EXPECT_EQ(rig.gamepad->initialState, rig.pad().state());
 
     rig.packet(report({0x10}));
     ASSERT_FALSE(rig.gamepad->reports.empty());
@@ -31,7 +35,7 @@ TEST(FrontEnd, OneReportPerPacketWithAChangeAndNoneWithout) {
         std::size_t reports;
     };
     const Step steps[] = {
-        {"at rest", report(), 1},  // the triggers leave their starting point
+        {"at rest, as the pad was published", report(), 0},
         {"the same report again", report(), 0},
         {"A, B, LB and d-pad up", report({0x30, 0x11}), 1},
         {"unchanged", report({0x30, 0x11}), 0},
@@ -102,7 +106,8 @@ TEST(FrontEnd, TraceAndNotificationOfAReportFollowItsState) {
             rig.bus, rig.defaults, rig.center, rig.clock, {rig.trace.file(), rig.errors.file()}},
         kDefaultVendorId, kDefaultProductId);
     rig.frontEnd = ZuzorozOderez::create(*rig.controller, rig.center, rig.defaults,
-                                         [&](const std::vector<std::uint8_t>&, const std::string&) {
+                                         [&](const std::vector<std::uint8_t>&, const std::string&,
+                                             const std::vector<std::uint8_t>&) {
                                              return std::make_unique<TraceSnoopingDevice>(
                                                  rig.trace, rig.notifications, atReport);
                                          });
@@ -264,6 +269,10 @@ TEST(FrontEnd, UnplugAndReplugOnTheBusWithdrawAndPublishAgain) {
     rig.loop.runPending();
     EXPECT_TRUE(rig.gamepad->live);
     EXPECT_EQ(rig.gamepad->creations, 2);
+    // Published again at rest, though A was held when it went.
+    EXPECT_EQ(rig.gamepad->initialState, rig.pad().state());
+    EXPECT_FALSE(rig.pad().buttonPressed(0));
+    EXPECT_EQ(rig.pad().pointerPosition(2), (VHIDPoint{-1, 1}));
 }
 
 }  // namespace

@@ -56,7 +56,8 @@ protected:
 // pad's bus and identifiers, the encoder's codes and ranges, and rumble with gain.
 TEST_F(UinputGamepadDeviceTest, DescribesThePadWithRumble) {
     const auto encoder = *GamepadEventEncoder::fromDescriptor(pad.descriptor());
-    const auto d = UinputGamepadDevice::description(encoder, ZuzorozOderez::kProductString);
+    const auto d =
+        UinputGamepadDevice::description(encoder, ZuzorozOderez::kProductString, pad.state());
     EXPECT_EQ(d.name, "XBox One Controller");
     EXPECT_EQ(d.busType, kVirtualGamepadBus);
     EXPECT_EQ(d.vendor, kVirtualGamepadVendorId);
@@ -74,6 +75,31 @@ TEST_F(UinputGamepadDeviceTest, DescribesThePadWithRumble) {
     }
     EXPECT_THAT(d.forceFeedback, ElementsAre(FF_RUMBLE, FF_GAIN));
     EXPECT_EQ(d.effectsMax, static_cast<std::uint32_t>(kVirtualGamepadEffects));
+}
+
+// The axes start where the state the pad is published in puts them: a released trigger at
+// its minimum (not half way, where the kernel would otherwise start it), a stick where it is.
+TEST_F(UinputGamepadDeviceTest, AxesStartWhereThePublishedStatePutsThem) {
+    const auto encoder = *GamepadEventEncoder::fromDescriptor(pad.descriptor());
+    auto startOf = [&](const std::vector<std::uint8_t>& state, std::uint16_t code) {
+        const auto d = UinputGamepadDevice::description(encoder, "pad", state);
+        for (const auto& axis : d.absoluteAxes)
+            if (axis.code == code) return std::pair{axis.value, axis.minimum};
+        ADD_FAILURE() << "no axis " << code;
+        return std::pair{0, 0};
+    };
+    pad.setPointerPosition(2, {-1, 1});  // both triggers released
+    pad.setPointerPosition(1, {1, 0});   // left stick right
+    const auto state = pad.state();
+    for (std::uint16_t trigger : {ABS_Z, ABS_RZ}) {
+        const auto [value, minimum] = startOf(state, trigger);
+        EXPECT_EQ(value, minimum) << "trigger " << trigger;
+    }
+    EXPECT_EQ(startOf(state, ABS_X).first, 32767);
+    EXPECT_EQ(startOf(state, ABS_Y).first, 0);
+    EXPECT_EQ(startOf(state, ABS_HAT0X).first, 0);
+    // No state at all reads as a report of zeros.
+    EXPECT_EQ(startOf({}, ABS_Z).first, 0);
 }
 
 TEST_F(UinputGamepadDeviceTest, EachReportIsOneWriteOfItsFrame) {

@@ -33,8 +33,8 @@ struct WiredRumbleRig : DriverRig {
         makeController();
         frontEnd = ZuzorozOderez::create(
             *controller, center, defaults,
-            [this](const std::vector<std::uint8_t>& descriptor,
-                   const std::string&) -> std::unique_ptr<BrindleDevice> {
+            [this](const std::vector<std::uint8_t>& descriptor, const std::string&,
+                   const std::vector<std::uint8_t>&) -> std::unique_ptr<BrindleDevice> {
                 auto made = std::make_unique<UinputGamepadDevice>(
                     loop, *GamepadEventEncoder::fromDescriptor(descriptor),
                     std::make_unique<FakeGamepadUinputNode>(node));
