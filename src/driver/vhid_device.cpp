@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/hid_usages.h"
+
 namespace garvish {
 namespace {
 
@@ -24,12 +26,7 @@ enum HidItem : std::uint8_t {
     kEndCollection = 0xC0,
 };
 
-constexpr std::uint8_t kGenericDesktopPage = 0x01;
-constexpr std::uint8_t kButtonPage = 0x09;
-constexpr std::uint8_t kJoystickUsage = 0x04;
-constexpr std::uint8_t kGamePadUsage = 0x05;
-constexpr std::uint8_t kPointerUsage = 0x01;
-constexpr std::uint8_t kHatSwitchUsage = 0x39;
+using namespace hid;
 constexpr std::uint8_t kApplicationCollection = 0x01;
 constexpr std::uint8_t kPhysicalCollection = 0x00;
 // Input item flags (HID 1.11, 6.2.2.5): bit 0 constant, bit 1 variable, bit 2 relative,
@@ -48,9 +45,9 @@ constexpr std::uint8_t kUnitDegrees = 0x14;
 // The two usages of each pointer: pointer 0 is the right stick, 1 the left stick, 2 the
 // triggers. hid-input turns them into ABS_RX/ABS_RY, ABS_X/ABS_Y and ABS_Z/ABS_RZ.
 constexpr std::uint8_t kPointerAxes[VHIDDevice::kMaxPointers][2] = {
-    {0x33, 0x34},  // Rx, Ry
-    {0x30, 0x31},  // X, Y
-    {0x32, 0x35},  // Z, Rz
+    {kRxUsage, kRyUsage},
+    {kXUsage, kYUsage},
+    {kZUsage, kRzUsage},
 };
 
 // hid-input gives Button usage u of a Game Pad application the code BTN_GAMEPAD + u - 1
@@ -85,7 +82,8 @@ std::vector<std::uint8_t> makeDescriptor(int type, const std::vector<int>& butto
                                          int pointers, bool relative) {
     const bool gamePad = type == VHIDDevice::kGamepadType;
     std::vector<std::uint8_t> d = {
-        kUsagePage,  kGenericDesktopPage,    kUsage, gamePad ? kGamePadUsage : kJoystickUsage,
+        kUsagePage,  kGenericDesktopPage,
+        kUsage,      static_cast<std::uint8_t>(gamePad ? kGamePadUsage : kJoystickUsage),
         kCollection, kApplicationCollection,
     };
     const std::size_t buttons = buttonBits.size();

@@ -1,6 +1,7 @@
 #include "input/gx_device.h"
 
 #include "foundation/format.h"
+#include "foundation/hid_usages.h"
 #include "foundation/localized_strings.h"
 #include "input/gx_input_analog.h"
 #include "input/gx_input_button.h"
@@ -9,10 +10,7 @@
 namespace garvish {
 namespace {
 
-constexpr std::uint32_t kButtonPage = 0x09;
-constexpr std::uint32_t kHatSwitch = 0x39;
-constexpr std::uint32_t kFirstAxis = 0x30;  // X
-constexpr std::uint32_t kLastAxis = 0x35;   // Rz
+using namespace hid;
 
 enum class InputKind { None, Button, Hat, Axis };
 
@@ -26,8 +24,8 @@ InputKind classify(const HIDElement& element) {
         element.physicalMax - element.physicalMin == 1) {
         return InputKind::Button;
     }
-    if (element.usage == kHatSwitch) return InputKind::Hat;
-    if (element.usage >= kFirstAxis && element.usage <= kLastAxis) return InputKind::Axis;
+    if (element.usage == kHatSwitchUsage) return InputKind::Hat;
+    if (element.usage >= kXUsage && element.usage <= kRzUsage) return InputKind::Axis;
     return InputKind::None;
 }
 

@@ -1,29 +1,32 @@
 #include "input/hid_classifier.h"
 
+#include "foundation/hid_usages.h"
 #include "input/hid_descriptor_parser.h"
 
 namespace garvish {
 namespace {
 
-constexpr std::uint32_t kGenericDesktop = 0x01;
-constexpr std::uint32_t kKeyboardKeypad = 0x07;
-constexpr std::uint32_t kFidoAlliance = 0xF1D0;
+using namespace hid;
 
 bool isController(const HIDUsagePair& pair) {
-    return pair.usagePage == kGenericDesktop &&
-           (pair.usage == 0x04 || pair.usage == 0x05 || pair.usage == 0x08);
+    return pair.usagePage == kGenericDesktopPage &&
+           (pair.usage == kJoystickUsage || pair.usage == kGamePadUsage ||
+            pair.usage == kMultiAxisControllerUsage);
 }
 
 // Applications whose reports the seat's user must not read through hidraw: mouse (0x02),
 // keyboard (0x06), keypad (0x07) and security keys.
 bool isPrivate(const HIDUsagePair& pair) {
-    return (pair.usagePage == kGenericDesktop &&
-            (pair.usage == 0x02 || pair.usage == 0x06 || pair.usage == 0x07)) ||
-           pair.usagePage == kFidoAlliance;
+    return (pair.usagePage == kGenericDesktopPage &&
+            (pair.usage == kMouseUsage || pair.usage == kKeyboardUsage ||
+             pair.usage == kKeypadUsage)) ||
+           pair.usagePage == kFidoAlliancePage;
 }
 
 // Keys and security-key messages are private in whatever collection a device puts them.
-bool isPrivatePage(std::uint32_t page) { return page == kKeyboardKeypad || page == kFidoAlliance; }
+bool isPrivatePage(std::uint32_t page) {
+    return page == kKeyboardPage || page == kFidoAlliancePage;
+}
 
 }  // namespace
 

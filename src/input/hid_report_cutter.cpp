@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "foundation/hid_usages.h"
+
 namespace garvish {
 namespace {
 
@@ -33,8 +35,7 @@ std::int64_t restValue(const HIDElement& element) {
 // neither half counts as engaged) when the first report comes is at rest there; anywhere
 // else it is being moved, and that is a change.
 bool isAxis(const HIDElement& element) {
-    constexpr std::uint32_t kButtonPage = 0x09;
-    return !element.hasNullState && element.usagePage != kButtonPage &&
+    return !element.hasNullState && element.usagePage != hid::kButtonPage &&
            element.logicalMax - element.logicalMin > 1;
 }
 
@@ -59,8 +60,8 @@ HIDReportCutter::HIDReportCutter(const std::vector<HIDElement>& elements, bool u
         report.fields.push_back(
             Field{static_cast<std::uint32_t>(i), element.reportBitOffset,
                   static_cast<std::uint8_t>(std::min<std::uint32_t>(element.reportBitSize, 32)),
-                  element.logicalMin < 0, restValue(element), isAxis(element),
-                  element.logicalMin, element.logicalMax});
+                  element.logicalMin < 0, restValue(element), isAxis(element), element.logicalMin,
+                  element.logicalMax});
         const std::size_t endByte =
             (std::size_t{element.reportBitOffset} + element.reportBitSize + 7) / 8;
         report.length = std::max(report.length, prefix + endByte);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "foundation/format.h"
+#include "foundation/hid_usages.h"
 
 namespace garvish {
 namespace {
@@ -23,8 +24,7 @@ enum Item : std::uint8_t {
     kUsageMinimum = 0x18,
     kUsageMaximum = 0x28,
 };
-constexpr std::uint32_t kGenericDesktop = 0x01, kButtonPage = 0x09, kVendorPage = 0xFF00;
-constexpr std::uint32_t kJoystick = 0x04, kGamePad = 0x05, kHatSwitch = 0x39, kX = 0x30;
+using namespace hid;
 constexpr std::uint32_t kDataVariable = 0x02, kConstant = 0x03, kDataVariableNull = 0x42;
 
 // Appends one short item with `bytes` (0, 1, 2 or 4) data bytes, least significant first.
@@ -109,8 +109,8 @@ EvdevReportEncoder::EvdevReportEncoder(const EvdevCapabilities& capabilities) {
     });
 
     std::vector<std::uint8_t>& d = descriptor_;
-    item(d, kUsagePage, kGenericDesktop, 1);
-    item(d, kUsage, gamePad ? kGamePad : kJoystick, 1);
+    item(d, kUsagePage, kGenericDesktopPage, 1);
+    item(d, kUsage, gamePad ? kGamePadUsage : kJoystickUsage, 1);
     item(d, kCollection, 0x01, 1);  // Application
     std::uint32_t offset = 0;       // bytes
     if (!buttons.empty()) {
@@ -134,9 +134,9 @@ EvdevReportEncoder::EvdevReportEncoder(const EvdevCapabilities& capabilities) {
     item(d, kReportCount, 1, 1);
     for (const EvdevAxis* axis : axes) {
         const bool named = axis->code <= ABS_RZ;
-        const std::uint32_t page = named ? kGenericDesktop : kVendorPage;
+        const std::uint32_t page = named ? kGenericDesktopPage : kFirstVendorPage;
         item(d, kUsagePage, page, unsignedBytes(page));
-        item(d, kUsage, kX + (named ? axis->code : axis->code % 6), 1);
+        item(d, kUsage, kXUsage + (named ? axis->code : axis->code % 6), 1);
         item(d, kLogicalMinimum, axis->minimum, 4);
         item(d, kLogicalMaximum, axis->maximum, 4);
         item(d, kInput, kDataVariable, 1);
@@ -145,13 +145,13 @@ EvdevReportEncoder::EvdevReportEncoder(const EvdevCapabilities& capabilities) {
         offset += 4;
     }
     if (!hatPairs.empty()) {
-        item(d, kUsagePage, kGenericDesktop, 1);
+        item(d, kUsagePage, kGenericDesktopPage, 1);
         item(d, kLogicalMinimum, 1, 1);
         item(d, kLogicalMaximum, 8, 1);
         item(d, kReportSize, 8, 1);
     }
     for (std::uint16_t xCode : hatPairs) {
-        item(d, kUsage, kHatSwitch, 1);
+        item(d, kUsage, kHatSwitchUsage, 1);
         item(d, kInput, kDataVariableNull, 1);
         const auto index = static_cast<std::uint16_t>(hats_.size());
         absTarget_[xCode] = {Slot::HatX, index};

@@ -7,18 +7,13 @@
 #include <cstring>
 
 #include "foundation/format.h"
+#include "foundation/hid_usages.h"
 
 namespace garvish {
 
 namespace {
 
-constexpr std::uint32_t kGenericDesktopPage = 0x01;
-constexpr std::uint32_t kButtonPage = 0x09;
-constexpr std::uint32_t kJoystickUsage = 0x04;
-constexpr std::uint32_t kGamePadUsage = 0x05;
-constexpr std::uint32_t kFirstAxisUsage = 0x30;  // X; Y, Z, Rx, Ry, Rz follow
-constexpr std::uint32_t kLastAxisUsage = 0x35;
-constexpr std::uint32_t kHatSwitchUsage = 0x39;
+using namespace hid;
 constexpr std::uint8_t kConstantFlag = 0x01;
 constexpr std::uint8_t kLongItemPrefix = 0xFE;
 // hid-input's table from a hat direction (0 centred, 1 up, clockwise to 8 up-left) to x, y.
@@ -144,10 +139,9 @@ Result<GamepadEventEncoder> GamepadEventEncoder::fromDescriptor(
                                  : BTN_TRIGGER_HAPPY1 + id - 17);
                     if (field.code > KEY_MAX) continue;
                     encoder.keys_.push_back(field.code);
-                } else if (page == kGenericDesktopPage && id >= kFirstAxisUsage &&
-                           id <= kLastAxisUsage) {
+                } else if (page == kGenericDesktopPage && id >= kXUsage && id <= kRzUsage) {
                     field.kind = Kind::Axis;
-                    field.code = static_cast<std::uint16_t>(ABS_X + id - kFirstAxisUsage);
+                    field.code = static_cast<std::uint16_t>(ABS_X + id - kXUsage);
                     const std::int32_t span = logicalMaximum - logicalMinimum;
                     const bool pad = gamePad || joystick;
                     encoder.axes_.push_back({field.code, logicalMinimum, logicalMaximum,
