@@ -12,7 +12,7 @@
 #include "foundation/user_defaults.h"
 #include "linux_app/headless_mapper.h"
 #include "overlay/mouse_cursor.h"
-#include "platform/linux/x11_pointer_overlay.h"
+#include "platform/linux/x11/x11_pointer_overlay.h"
 #include "linux_app/stop_signals.h"
 #ifdef GARVISH_WITH_WINDOWS
 #include "linux_app/display_check.h"

@@ -18,7 +18,7 @@
 #include "foundation/log.h"
 #include "foundation/manual_run_loop.h"
 #include "platform/fake/fake_usb.h"
-#include "platform/linux/gamepad_event_encoder.h"
+#include "platform/linux/uinput/gamepad_event_encoder.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "allocation_counter.h"
 #include "input/hid_descriptor_parser.h"
 #include "input/hid_report_cutter.h"
-#include "platform/linux/evdev_report_encoder.h"
+#include "platform/linux/pads/evdev_report_encoder.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "foundation/clock.h"
-#include "platform/linux/journal_stream.h"
-#include "platform/linux/uinput_gamepad_device.h"
+#include "platform/linux/system/journal_stream.h"
+#include "platform/linux/uinput/uinput_gamepad_device.h"
 
 namespace garvish {
 

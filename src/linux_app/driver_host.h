@@ -7,7 +7,7 @@
 #include "foundation/notification_center.h"
 #include "foundation/run_loop.h"
 #include "foundation/user_defaults.h"
-#include "platform/linux/usb_libusb.h"
+#include "platform/linux/usb/usb_libusb.h"
 
 namespace garvish {
 

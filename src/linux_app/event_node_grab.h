@@ -5,7 +5,7 @@
 #include "engine/grabbed_controllers.h"
 #include "foundation/notification_center.h"
 #include "foundation/user_defaults.h"
-#include "platform/linux/evdev_device_source.h"
+#include "platform/linux/pads/evdev_device_source.h"
 
 namespace garvish {
 

@@ -2,7 +2,7 @@
 
 #include "input/hid_classifier.h"
 #include "platform/combined_hid_device_source.h"
-#include "platform/linux/hidraw_device_source.h"
+#include "platform/linux/pads/hidraw_device_source.h"
 
 namespace garvish {
 

@@ -4,7 +4,7 @@
 
 #include "foundation/run_loop.h"
 #include "platform/hid_device_source.h"
-#include "platform/linux/evdev_device_source.h"
+#include "platform/linux/pads/evdev_device_source.h"
 
 namespace garvish {
 

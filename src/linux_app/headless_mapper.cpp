@@ -2,7 +2,7 @@
 
 #include "foundation/log.h"
 #include "linux_app/switch_logging_workspace.h"
-#include "platform/linux/session_workspace.h"
+#include "platform/linux/desktop/session_workspace.h"
 
 namespace garvish {
 

@@ -2,7 +2,7 @@
 
 #include "linux_app/game_pad_source.h"
 #include "linux_app/linux_output_context.h"
-#include "platform/linux/timerfd_frame_clock.h"
+#include "platform/linux/system/timerfd_frame_clock.h"
 
 namespace garvish {
 

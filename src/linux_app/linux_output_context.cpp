@@ -1,9 +1,9 @@
 #include "linux_app/linux_output_context.h"
 
 #include "foundation/log.h"
-#include "platform/linux/uinput_event_poster.h"
-#include "platform/linux/x11_double_click_setting.h"
-#include "platform/linux/x11_pointer_screen.h"
+#include "platform/linux/uinput/uinput_event_poster.h"
+#include "platform/linux/x11/x11_double_click_setting.h"
+#include "platform/linux/x11/x11_pointer_screen.h"
 
 namespace garvish {
 

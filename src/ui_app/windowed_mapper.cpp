@@ -2,8 +2,8 @@
 
 #include "foundation/log.h"
 #include "overlay/mouse_cursor.h"
-#include "platform/linux/session_workspace.h"
-#include "platform/linux/x11_pointer_overlay.h"
+#include "platform/linux/desktop/session_workspace.h"
+#include "platform/linux/x11/x11_pointer_overlay.h"
 #include "ui/qt_application_activity.h"
 
 namespace garvish {

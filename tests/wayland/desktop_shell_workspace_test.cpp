@@ -2,7 +2,7 @@
 // garvish asks of the shell, and what it makes of the shell's reports. The KWin script itself
 // runs in node with a pretend Plasma 5 or 6 workspace; its calls are what the pretend KWin
 // sends.
-#include "platform/linux/desktop_shell_workspace.h"
+#include "platform/linux/desktop/desktop_shell_workspace.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -16,8 +16,8 @@
 
 #include "fake_desktop_shell.h"
 #include "foundation/epoll_run_loop.h"
-#include "platform/linux/session_bus.h"
-#include "platform/linux/session_workspace.h"
+#include "platform/linux/desktop/session_bus.h"
+#include "platform/linux/desktop/session_workspace.h"
 #include "temp_dir.h"
 
 namespace garvish {

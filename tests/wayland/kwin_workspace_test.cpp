@@ -13,8 +13,8 @@
 
 #include "fake_desktop_shell.h"
 #include "foundation/epoll_run_loop.h"
-#include "platform/linux/desktop_shell_workspace.h"
-#include "platform/linux/session_workspace.h"
+#include "platform/linux/desktop/desktop_shell_workspace.h"
+#include "platform/linux/desktop/session_workspace.h"
 #include "temp_dir.h"
 
 namespace garvish {

@@ -1,5 +1,5 @@
 // The wlroots backend against a real sway on its headless backend, with real client windows.
-#include "platform/linux/wlr_toplevel_workspace.h"
+#include "platform/linux/desktop/wlr_toplevel_workspace.h"
 
 #include <gtest/gtest.h>
 

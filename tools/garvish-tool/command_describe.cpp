@@ -17,8 +17,8 @@
 #include "input/hex_text.h"
 #include "input/hid_descriptor_parser.h"
 #include "input/input_tree_text.h"
-#include "platform/linux/evdev_node.h"
-#include "platform/linux/hidraw_node.h"
+#include "platform/linux/pads/evdev_node.h"
+#include "platform/linux/pads/hidraw_node.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "command_table.h"
 #include "foundation/format.h"
-#include "platform/linux/linux_key_codes.h"
-#include "platform/linux/linux_key_names.h"
+#include "keys/key_table.h"
+#include "platform/linux/uinput/linux_key_names.h"
 #include "ui_logic/key_names.h"
 
 namespace {

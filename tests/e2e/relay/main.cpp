@@ -14,9 +14,9 @@
 
 #include "driver/vhid_device.h"
 #include "driver/zuzoroz_oderez.h"
-#include "platform/linux/gamepad_event_encoder.h"
-#include "platform/linux/gamepad_uinput_node.h"
-#include "platform/linux/uinput_gamepad_device.h"
+#include "platform/linux/uinput/gamepad_event_encoder.h"
+#include "platform/linux/uinput/gamepad_uinput_node.h"
+#include "platform/linux/uinput/uinput_gamepad_device.h"
 
 namespace {
 

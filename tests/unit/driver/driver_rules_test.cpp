@@ -9,7 +9,7 @@
 
 #include "driver/driver_permissions.h"
 #include "driver/driver_rules_check.h"
-#include "platform/linux/pkexec_runner.h"
+#include "platform/linux/system/pkexec_runner.h"
 #include "recording_panel.h"
 #include "temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "platform/linux/gamepad_event_encoder.h"
+#include "platform/linux/uinput/gamepad_event_encoder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/epoll_run_loop.h"
-#include "platform/linux/usb_libusb.h"
+#include "platform/linux/usb/usb_libusb.h"
 
 namespace garvish {
 namespace {

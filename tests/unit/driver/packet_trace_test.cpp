@@ -11,7 +11,7 @@
 #include <string>
 
 #include "driver_test_rig.h"
-#include "platform/linux/journal_stream.h"
+#include "platform/linux/system/journal_stream.h"
 #include "temp_dir.h"
 
 namespace garvish::test {

@@ -1,4 +1,4 @@
-#include "platform/linux/uinput_gamepad_device.h"
+#include "platform/linux/uinput/uinput_gamepad_device.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include "driver/zuzoroz_oderez.h"
 #include "foundation/log.h"
 #include "foundation/manual_run_loop.h"
-#include "platform/fake/fake_gamepad_uinput_node.h"
+#include "platform/linux/uinput/fake_gamepad_uinput_node.h"
 
 namespace garvish::test {
 namespace {

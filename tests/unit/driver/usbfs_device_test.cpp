@@ -1,4 +1,4 @@
-#include "platform/linux/usbfs_device.h"
+#include "platform/linux/usb/usbfs_device.h"
 
 #include <gtest/gtest.h>
 #include <linux/usbdevice_fs.h>

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "driver_test_rig.h"
-#include "platform/fake/fake_gamepad_uinput_node.h"
-#include "platform/linux/uinput_gamepad_device.h"
+#include "platform/linux/uinput/fake_gamepad_uinput_node.h"
+#include "platform/linux/uinput/uinput_gamepad_device.h"
 
 namespace garvish::test {
 namespace {

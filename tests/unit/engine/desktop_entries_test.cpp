@@ -1,4 +1,4 @@
-#include "platform/linux/desktop_entries.h"
+#include "platform/linux/desktop/desktop_entries.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "foundation/epoll_run_loop.h"
-#include "platform/linux/timerfd_frame_clock.h"
+#include "platform/linux/system/timerfd_frame_clock.h"
 
 namespace garvish {
 namespace {

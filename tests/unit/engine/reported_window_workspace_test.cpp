@@ -1,4 +1,4 @@
-#include "platform/linux/reported_window_workspace.h"
+#include "platform/linux/desktop/reported_window_workspace.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

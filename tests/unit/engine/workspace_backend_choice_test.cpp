@@ -1,4 +1,4 @@
-#include "platform/linux/workspace_backend_choice.h"
+#include "platform/linux/desktop/workspace_backend_choice.h"
 
 #include <gtest/gtest.h>
 

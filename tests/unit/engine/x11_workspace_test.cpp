@@ -1,6 +1,6 @@
 // Runs against a bare X server (Xvfb, started by ctest through xvfb-run). The test plays the
 // window manager: it creates client windows and sets the EWMH root properties itself.
-#include "platform/linux/x11_workspace.h"
+#include "platform/linux/desktop/x11_workspace.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "foundation/epoll_run_loop.h"
-#include "platform/linux/x11_display_refresh.h"
+#include "platform/linux/x11/x11_display_refresh.h"
 #include "temp_dir.h"
 #include "x11_fake_window_manager.h"
 

@@ -8,7 +8,7 @@
 
 #include "foundation/atomic_file.h"
 #include "platform/hid_device_properties.h"
-#include "platform/linux/evdev_report_encoder.h"
+#include "platform/linux/pads/evdev_report_encoder.h"
 
 namespace garvish::testing {
 

@@ -15,8 +15,8 @@
 #include "input/input_tree_text.h"
 #include "foundation/manual_run_loop.h"
 #include "test_support.h"
-#include "platform/linux/evdev_device_source.h"
-#include "platform/linux/evdev_node.h"
+#include "platform/linux/pads/evdev_device_source.h"
+#include "platform/linux/pads/evdev_node.h"
 
 namespace garvish {
 namespace {

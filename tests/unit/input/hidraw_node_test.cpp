@@ -1,6 +1,6 @@
 // The Linux hidraw helpers on what they can be given without a kernel HID device: sysfs
 // files in a temporary folder, and nodes that are not hidraw nodes.
-#include "platform/linux/hidraw_node.h"
+#include "platform/linux/pads/hidraw_node.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 
 #include "foundation/manual_run_loop.h"
 #include "test_support.h"
-#include "platform/linux/hidraw_device_source.h"
+#include "platform/linux/pads/hidraw_device_source.h"
 #include "temp_dir.h"
 
 namespace garvish {

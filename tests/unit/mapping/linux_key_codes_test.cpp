@@ -1,4 +1,4 @@
-#include "platform/linux/linux_key_codes.h"
+#include "keys/key_table.h"
 
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>

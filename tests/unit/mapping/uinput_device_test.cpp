@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/linux/uinput_event_poster.h"
+#include "platform/linux/uinput/uinput_event_poster.h"
 
 namespace garvish {
 namespace {

@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "foundation/log.h"
-#include "platform/linux/linux_key_codes.h"
-#include "platform/linux/uinput_device.h"
-#include "platform/linux/uinput_device_description.h"
-#include "platform/linux/uinput_event_translator.h"
+#include "keys/key_table.h"
+#include "platform/linux/uinput/uinput_device.h"
+#include "platform/linux/uinput/uinput_device_description.h"
+#include "platform/linux/uinput/uinput_event_translator.h"
 
 namespace garvish {
 namespace {

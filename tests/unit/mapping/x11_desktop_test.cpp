@@ -8,8 +8,8 @@
 
 #include <cstdlib>
 
-#include "platform/linux/x11_double_click_setting.h"
-#include "platform/linux/x11_pointer_screen.h"
+#include "platform/linux/x11/x11_double_click_setting.h"
+#include "platform/linux/x11/x11_pointer_screen.h"
 #include "xsettings_builder.h"
 
 namespace garvish {

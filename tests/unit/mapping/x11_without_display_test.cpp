@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/linux/x11_double_click_setting.h"
-#include "platform/linux/x11_pointer_screen.h"
+#include "platform/linux/x11/x11_double_click_setting.h"
+#include "platform/linux/x11/x11_pointer_screen.h"
 
 namespace garvish {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/linux/xsettings.h"
+#include "platform/linux/x11/xsettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/linux/overlay_raster.h"
+#include "platform/linux/x11/overlay_raster.h"
 
 #include <gtest/gtest.h>
 

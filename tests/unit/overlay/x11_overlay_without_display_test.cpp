@@ -9,7 +9,7 @@
 #include "foundation/log.h"
 #include "foundation/manual_run_loop.h"
 #include "overlay/mouse_cursor.h"
-#include "platform/linux/x11_pointer_overlay.h"
+#include "platform/linux/x11/x11_pointer_overlay.h"
 
 namespace garvish {
 namespace {

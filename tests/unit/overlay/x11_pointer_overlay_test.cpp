@@ -23,7 +23,7 @@
 
 #include "foundation/epoll_run_loop.h"
 #include "overlay/mouse_cursor.h"
-#include "platform/linux/x11_pointer_overlay.h"
+#include "platform/linux/x11/x11_pointer_overlay.h"
 
 extern char** environ;
 

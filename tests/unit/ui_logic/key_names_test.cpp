@@ -7,7 +7,7 @@
 
 #include "foundation/localized_strings.h"
 #include "keys/key_table.h"
-#include "platform/linux/linux_key_names.h"
+#include "platform/linux/uinput/linux_key_names.h"
 
 namespace garvish {
 namespace {
