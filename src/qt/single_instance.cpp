@@ -8,9 +8,11 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -24,7 +26,9 @@ constexpr int kConnectTimeoutMs = 1000;
 constexpr int kRetryMs = 100;
 // A sender that stops half-way is dropped after this long.
 constexpr int kReadTimeoutMs = 2000;
-constexpr int kListenCheckMs = 1000;
+// Listening again after it failed (out of files): the first retry, doubled up to the last.
+constexpr int kFirstListenRetryMs = 250;
+constexpr int kLastListenRetryMs = 16000;
 const QString kCannotTell = QStringLiteral("cannot make sure that no other garvish runs");
 
 void logIgnored(const QString& why) {
@@ -53,11 +57,16 @@ QString lockHolder(int fd) {
 }  // namespace
 
 SingleInstance::SingleInstance(QString folder, QObject* parent)
-    : QObject(parent), folder_(std::move(folder)) {
+    : QObject(parent), folder_(std::move(folder)), listenRetryMs_(kFirstListenRetryMs) {
     server_.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
-    listenCheck_.setInterval(kListenCheckMs);
-    connect(&listenCheck_, &QTimer::timeout, this, &SingleInstance::listenAgainIfClosed);
+    // Nothing is polled: the socket file going away (removed by someone, or by Qt when it
+    // closes the server after a failed accept), a served connection freeing its file and a
+    // failed listen's retry are the only moments to look again.
+    connect(&socketFileWatch_, &QFileSystemWatcher::fileChanged, this,
+            &SingleInstance::listenAgainIfClosed);
+    listenRetry_.setSingleShot(true);
+    connect(&listenRetry_, &QTimer::timeout, this, &SingleInstance::listenAgainIfClosed);
 }
 
 SingleInstance::~SingleInstance() {
@@ -113,7 +122,11 @@ bool SingleInstance::takeLock() {
 bool SingleInstance::listen() {
     // We hold the lock: whatever socket file is there was left by a dead process.
     QLocalServer::removeServer(socketPath());
-    return server_.listen(socketPath());
+    if (!server_.listen(socketPath())) return false;
+    // The watch follows the file, not its name: the new file is watched anew.
+    if (!socketFileWatch_.files().isEmpty()) socketFileWatch_.removePaths(socketFileWatch_.files());
+    socketFileWatch_.addPath(socketPath());
+    return true;
 }
 
 SingleInstance::Role SingleInstance::start(const InstanceMessage& message) {
@@ -141,7 +154,6 @@ SingleInstance::Role SingleInstance::start(const InstanceMessage& message) {
                 error_ = QStringLiteral("%1: %2").arg(kCannotTell, server_.errorString());
                 return Role::Failed;
             }
-            listenCheck_.start();
             return Role::Primary;
         }
         if (errno != EWOULDBLOCK) {
@@ -217,9 +229,19 @@ void SingleInstance::take(const InstanceMessage& message) {
 }
 
 void SingleInstance::listenAgainIfClosed() {
-    if (server_.isListening()) return;
-    if (listen())
+    if (!holdsLock_) return;
+    // Listening on a file that is gone reaches nobody.
+    if (server_.isListening() && QFileInfo::exists(socketPath())) return;
+    server_.close();
+    if (listen()) {
+        listenRetryMs_ = kFirstListenRetryMs;
         logWarning("The instance socket stopped accepting connections; it listens again.");
+        return;
+    }
+    if (!listenRetry_.isActive()) {
+        listenRetry_.start(listenRetryMs_);
+        listenRetryMs_ = std::min(listenRetryMs_ * 2, kLastListenRetryMs);
+    }
 }
 
 void SingleInstance::acceptConnections() {
@@ -239,8 +261,14 @@ void SingleInstance::acceptConnections() {
         }
         served_ << socket;
         // Out of the count as soon as it is on its way out.
-        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { served_.removeOne(socket); });
-        connect(socket, &QObject::destroyed, this, [this, socket] { served_.removeOne(socket); });
+        connect(socket, &QLocalSocket::disconnected, this,
+                [this, socket] { served_.removeOne(socket); });
+        // A connection that is gone frees its file: enough to listen again after accepting
+        // ran out of them.
+        connect(socket, &QObject::destroyed, this, [this, socket] {
+            served_.removeOne(socket);
+            listenAgainIfClosed();
+        });
         serve(socket);
     }
 }

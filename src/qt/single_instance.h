@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileSystemWatcher>
 #include <QList>
 #include <QLocalServer>
 #include <QObject>
@@ -70,8 +71,11 @@ private:
     bool crowded_ = false;
     bool delivering_ = false;
     QList<InstanceMessage> held_;
-    // Qt closes a server for good when accepting fails (out of files): it is opened again.
-    QTimer listenCheck_;
+    // Qt closes a server for good when accepting fails (out of files): it is opened again
+    // when its file goes, when a connection frees a file, and after a failed try.
+    QFileSystemWatcher socketFileWatch_;
+    QTimer listenRetry_;
+    int listenRetryMs_;
 };
 
 }  // namespace garvish

@@ -6,6 +6,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QtTest>
@@ -304,6 +307,41 @@ private slots:
         QTest::qWait(300);
         idle.clear();
         handsOver(primary);
+        quit(primary);
+    }
+
+    void aRemovedSocketFileIsMadeAgain() {
+        QProcess primary;
+        startPrimary(primary);
+        // Cleaners of the runtime folder remove files they do not know.
+        QVERIFY(QFile::remove(socketPath()));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socketPath()), 5000);
+        handsOver(primary);
+        quit(primary);
+    }
+
+    void aPrimaryAtRestNeverWakes() {
+        QProcess primary;
+        startPrimary(primary);
+        // Every thread's context switches: a timer or a poll would switch at least once a
+        // second.
+        const auto switches = [&primary] {
+            quint64 total = 0;
+            const QString tasks = QStringLiteral("/proc/%1/task").arg(primary.processId());
+            for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                QFile status(tasks + '/' + task + "/status");
+                if (!status.open(QIODevice::ReadOnly)) continue;
+                for (const QByteArray& line : status.readAll().split('\n'))
+                    if (line.contains("ctxt_switches:"))
+                        total += line.split(':').value(1).trimmed().toULongLong();
+            }
+            return total;
+        };
+        // Start-up's own work (delivering held messages) is over within a moment.
+        QTest::qWait(500);
+        const quint64 before = switches();
+        QTest::qWait(3000);
+        QCOMPARE(switches(), before);
         quit(primary);
     }
 
