@@ -74,14 +74,31 @@ Result<void> UserDefaults::reportIfFailed(Result<void> result) {
     return result;
 }
 
+Result<void> UserDefaults::changed() {
+    if (holds_ > 0) {
+        changedWhileHeld_ = true;
+        return success();
+    }
+    return reportIfFailed(writeAll());
+}
+
+Result<void> UserDefaults::releaseWrites() {
+    if (holds_ == 0 || --holds_ > 0 || !changedWhileHeld_) return success();
+    changedWhileHeld_ = false;
+    return reportIfFailed(writeAll());
+}
+
 Result<void> MemoryUserDefaults::setObjectForKey(std::string_view key, nlohmann::json value) {
     values_[std::string(key)] = std::move(value);
-    ++writes_;
-    return success();
+    return changed();
 }
 
 Result<void> MemoryUserDefaults::removeObjectForKey(std::string_view key) {
     values_.erase(std::string(key));
+    return changed();
+}
+
+Result<void> MemoryUserDefaults::writeAll() {
     ++writes_;
     return success();
 }
@@ -167,7 +184,7 @@ void JsonFileUserDefaults::load() {
          settings.c_str(), problem.c_str(), aside.c_str());
 }
 
-Result<void> JsonFileUserDefaults::save() {
+Result<void> JsonFileUserDefaults::writeAll() {
     if (notSaved_) return Error{kPosixErrorDomain, EPERM, *notSaved_ + "; changes are not saved"};
     const Result<std::filesystem::path> resolved = resolveSymbolicLinks(file_);
     if (!resolved) return resolved.error();
@@ -207,12 +224,12 @@ std::optional<nlohmann::json> JsonFileUserDefaults::objectForKey(std::string_vie
 
 Result<void> JsonFileUserDefaults::setObjectForKey(std::string_view key, nlohmann::json value) {
     values_[std::string(key)] = std::move(value);
-    return reportIfFailed(save());
+    return changed();
 }
 
 Result<void> JsonFileUserDefaults::removeObjectForKey(std::string_view key) {
     values_.erase(std::string(key));
-    return reportIfFailed(save());
+    return changed();
 }
 
 }  // namespace garvish

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "foundation/result.h"
 
@@ -32,13 +33,42 @@ public:
     // has to hear that what they change is not kept, but not at every change.
     void setWriteFailureHandler(std::function<void(const Error&)> handler);
 
+    // While writes are held, changes are kept and read back at once but reach the store in
+    // one write when the last hold is released (a start-up that sets several keys writes
+    // once). Releasing answers that write's outcome, or success when nothing changed.
+    void holdWrites() { ++holds_; }
+    Result<void> releaseWrites();
+
 protected:
+    // What every change ends with: the store is written now, or when the holds end.
+    Result<void> changed();
+    // Writes every value to the store.
+    virtual Result<void> writeAll() = 0;
+
+private:
     // Answers `result`; a failure goes to the handler, the first one only.
     Result<void> reportIfFailed(Result<void> result);
 
-private:
     std::function<void(const Error&)> writeFailureHandler_;
     bool writeFailureReported_ = false;
+    int holds_ = 0;
+    bool changedWhileHeld_ = false;
+};
+
+// Holds the writes of `defaults` for a scope: released by release() or at its end, so that
+// no way out of the scope leaves a change unwritten.
+class HeldWrites {
+public:
+    explicit HeldWrites(UserDefaults& defaults) : defaults_(&defaults) { defaults.holdWrites(); }
+    ~HeldWrites() { release(); }
+    HeldWrites(const HeldWrites&) = delete;
+    HeldWrites& operator=(const HeldWrites&) = delete;
+    void release() {
+        if (defaults_) (void)std::exchange(defaults_, nullptr)->releaseWrites();
+    }
+
+private:
+    UserDefaults* defaults_;
 };
 
 // Settings kept in memory only (tests, and a process that must not touch the user's file).
@@ -51,6 +81,8 @@ public:
     int writeCount() const { return writes_; }
 
 private:
+    Result<void> writeAll() override;
+
     nlohmann::json values_ = nlohmann::json::object();
     int writes_ = 0;
 };
@@ -81,7 +113,7 @@ public:
 
 private:
     void load();
-    Result<void> save();
+    Result<void> writeAll() override;
 
     std::filesystem::path file_;
     nlohmann::json values_ = nlohmann::json::object();

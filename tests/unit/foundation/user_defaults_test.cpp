@@ -258,6 +258,67 @@ TEST(JsonFileUserDefaults, TemporaryFilesOfAnInterruptedSaveAreRemovedAtTheNextS
     for (const auto& name : others) EXPECT_EQ(slurp(dir.path() / name), "mine") << name;
 }
 
+TEST(UserDefaults, HeldWritesReachTheStoreOnceWhenTheLastHoldEnds) {
+    MemoryUserDefaults defaults;
+    defaults.holdWrites();
+    defaults.holdWrites();
+    EXPECT_FALSE(defaults.setObjectForKey("menuBarMenu", true).errorIfAny());
+    EXPECT_FALSE(defaults.setObjectForKey("vendorID", "0x045e").errorIfAny());
+    EXPECT_FALSE(defaults.removeObjectForKey("vendorID").errorIfAny());
+    // Read back at once, written later.
+    EXPECT_TRUE(defaults.boolForKey("menuBarMenu"));
+    EXPECT_FALSE(defaults.objectForKey("vendorID"));
+    EXPECT_FALSE(defaults.releaseWrites().errorIfAny());
+    EXPECT_EQ(defaults.writeCount(), 0);  // the outer hold still stands
+    EXPECT_FALSE(defaults.releaseWrites().errorIfAny());
+    EXPECT_EQ(defaults.writeCount(), 1);
+    // Without a hold every change writes, and a release too many does nothing.
+    EXPECT_FALSE(defaults.releaseWrites().errorIfAny());
+    EXPECT_FALSE(defaults.setObjectForKey("selected", 2).errorIfAny());
+    EXPECT_EQ(defaults.writeCount(), 2);
+    // A hold with no change writes nothing.
+    defaults.holdWrites();
+    EXPECT_FALSE(defaults.releaseWrites().errorIfAny());
+    EXPECT_EQ(defaults.writeCount(), 2);
+    // A scope's hold ends with the scope, however it is left.
+    {
+        HeldWrites held(defaults);
+        EXPECT_FALSE(defaults.setObjectForKey("selected", 3).errorIfAny());
+        EXPECT_EQ(defaults.writeCount(), 2);
+    }
+    EXPECT_EQ(defaults.writeCount(), 3);
+}
+
+TEST(JsonFileUserDefaults, HeldWritesGoToTheFileOnceAndAFailureIsToldAtTheRelease) {
+    TempDir dir;
+    const fs::path file = dir.path() / "garvish" / "defaults.json";
+    {
+        JsonFileUserDefaults defaults(file);
+        defaults.holdWrites();
+        EXPECT_FALSE(defaults.setObjectForKey("firstStartDone", true).errorIfAny());
+        EXPECT_FALSE(defaults.setObjectForKey("productID", "0x02d1").errorIfAny());
+        EXPECT_FALSE(fs::exists(file));
+        EXPECT_FALSE(defaults.releaseWrites().errorIfAny());
+        EXPECT_TRUE(fs::exists(file));
+    }
+    JsonFileUserDefaults again(file);
+    EXPECT_TRUE(again.boolForKey("firstStartDone"));
+    EXPECT_EQ(again.stringForKey("productID"), "0x02d1");
+
+    // Where the file cannot be written, the handler hears it when the hold ends.
+    const fs::path blocker = dir.path() / "blocked";
+    { std::ofstream(blocker) << "in the way"; }
+    JsonFileUserDefaults blocked(blocker / "defaults.json");
+    int told = 0;
+    blocked.setWriteFailureHandler([&told](const Error&) { ++told; });
+    blocked.holdWrites();
+    EXPECT_FALSE(blocked.setObjectForKey("selected", 1).errorIfAny());
+    EXPECT_EQ(told, 0);
+    EXPECT_TRUE(blocked.releaseWrites().errorIfAny());
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(blocked.integerForKey("selected"), 1);
+}
+
 TEST(UserDefaults, TypedReadsFallBackOnOtherTypes) {
     MemoryUserDefaults defaults;
     defaults.setObjectForKey("n", 3.9);
