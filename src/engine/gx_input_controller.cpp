@@ -308,6 +308,11 @@ void GXInputController::mappingListWillChange(const GXMappingListChange& change)
             if (replaced && replaced != output) releaseOutput(*replaced);
         }
     }
+    // So would one that an edited binding replaces or removes.
+    if (change.kind == Kind::Binding && change.mapping == currentMapping()) {
+        const auto replaced = change.mapping->outputForUID(change.uid);
+        if (replaced && replaced != change.output) releaseOutput(*replaced);
+    }
 }
 
 }  // namespace garvish

@@ -161,6 +161,13 @@ void GXMappingList::mappingsChanged() {
     mappingsSet();
 }
 
+void GXMappingList::saveChanges() {
+    if (batchDepth_ > 0)
+        changedInBatch_ = true;
+    else
+        save();
+}
+
 void GXMappingList::beginChanges() { ++batchDepth_; }
 
 void GXMappingList::endChanges() {
@@ -283,6 +290,22 @@ void GXMappingList::mergeMappingIntoMapping(const std::shared_ptr<GXMapping>& so
     didChange(change);
     mappingsChanged();
     if (target == currentMapping_) activateMappingForcibly(target);
+}
+
+void GXMappingList::setOutputForUIDInMapping(std::shared_ptr<GXOutput> output, std::string_view uid,
+                                             const std::shared_ptr<GXMapping>& mapping) {
+    if (!mapping) return;
+    const GXMappingListChange change{.kind = GXMappingListChange::Kind::Binding,
+                                     .index = indexOfMapping(mapping.get()),
+                                     .mapping = mapping,
+                                     .uid = std::string(uid),
+                                     .output = output};
+    // Told first, so that an output held through the old binding is released while the
+    // input still leads to it.
+    willChange(change);
+    mapping->setOutputForUID(std::move(output), uid);
+    didChange(change);
+    saveChanges();
 }
 
 }  // namespace garvish

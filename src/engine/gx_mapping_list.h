@@ -50,6 +50,7 @@ struct GXMappingListChange {
         Rename,   // `mapping` at `index` gets another name
         Merge,    // `mapping` at `index` takes the entries of `source`
         Current,  // `mapping` (at `index`, or kMappingNotFound) replaces `previous` in effect
+        Binding,  // `mapping` at `index` binds `output` (none: nothing) to the input `uid`
     };
     Kind kind = Kind::Reset;
     std::int64_t index = kMappingNotFound;
@@ -57,6 +58,8 @@ struct GXMappingListChange {
     std::shared_ptr<GXMapping> mapping{};
     std::shared_ptr<GXMapping> previous{};  // Current: the mapping that was in effect
     std::shared_ptr<GXMapping> source{};    // Merge: where the entries come from
+    std::string uid{};                      // Binding: the input
+    std::shared_ptr<GXOutput> output{};     // Binding: what it is bound to from now on
 };
 
 // Told of every typed change of the list, on the main loop, synchronously.
@@ -108,6 +111,11 @@ public:
     void renameMappingTo(const std::shared_ptr<GXMapping>& mapping, std::string name);
     void mergeMappingIntoMapping(const std::shared_ptr<GXMapping>& source,
                                  const std::shared_ptr<GXMapping>& target);
+    // One binding of `mapping` edited: `output` (none removes the binding) for the input
+    // `uid`. Saved like any edit; announced to the listeners only, as the names and the order
+    // of the list stay.
+    void setOutputForUIDInMapping(std::shared_ptr<GXOutput> output, std::string_view uid,
+                                  const std::shared_ptr<GXMapping>& mapping);
 
     // Writes the list and the position of the manual mapping ("selected").
     void save();
@@ -122,6 +130,8 @@ public:
     void endChanges();
 
 private:
+    // Saves now, or at the end of a batch of changes.
+    void saveChanges();
     void willChange(const GXMappingListChange& change);
     void didChange(const GXMappingListChange& change);
     // "selected": the position of the mapping the user chose, written only when it moved.

@@ -17,10 +17,10 @@
 #include "qt/user_windows.h"
 #include "ui/device_view_controller.h"
 #include "ui/engine_reports_view.h"
-#include "ui/error_sheet_presenter.h"
 #include "ui/main_window.h"
 #include "ui/mapper_tray_item.h"
 #include "ui/output_view_controller.h"
+#include "ui/sheet_presenter.h"
 
 static void initMapperArtwork() { Q_INIT_RESOURCE(mapper); }
 
@@ -54,12 +54,12 @@ MainController::MainController(MainControllerServices services, QObject* parent)
     window_->outputView()->setDelegate(answers_);
     showWorkspaceCommand();
 
-    presentation_ = std::make_unique<ApplicationPresentation>(
-        std::make_shared<Presenter>(*window_), *services_.loop, services_.defaults);
-    auto sheets = std::make_shared<QtErrorSheetPresenter>(
-        window_.get(), [w = window_.get()] { showAndRaise(w); });
-    errors_ = std::make_unique<ErrorSheetQueue>(sheets);
-    sheets->setQueue(errors_.get());
+    presentation_ = std::make_unique<ApplicationPresentation>(std::make_shared<Presenter>(*window_),
+                                                              *services_.loop, services_.defaults);
+    auto sheets =
+        std::make_shared<QtSheetPresenter>(window_.get(), [w = window_.get()] { showAndRaise(w); });
+    sheets_ = std::make_unique<SheetQueue>(sheets);
+    sheets->setQueue(sheets_.get());
     engineReports_ = std::make_shared<EngineReportsView>(
         *window_, [this](const Error& error) { presentErrorSheet(error); },
         [this](const auto& input) { showBinding(input); });
@@ -99,8 +99,7 @@ void MainController::connectControls() {
     const auto openControllerSettings = [this] {
         if (openControllerSettings_) openControllerSettings_();
     };
-    connect(window_->controllerSettingsAction(), &QAction::triggered, this,
-            openControllerSettings);
+    connect(window_->controllerSettingsAction(), &QAction::triggered, this, openControllerSettings);
     connect(tray_, &MapperTrayItem::controllerSettingsRequested, this, openControllerSettings);
     connect(window_.get(), &GXMainWindow::closeRequested, this,
             &MainController::windowCloseRequested);
@@ -114,8 +113,7 @@ void MainController::connectControls() {
                 presentation_->applicationWillBecomeActive(window_->isVisible());
             });
     // A logout ends the session: nothing may stay held. Quitting does the same.
-    connect(qGuiApp, &QGuiApplication::commitDataRequest, this,
-            &MainController::releaseHeldInput);
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &MainController::releaseHeldInput);
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
         services_.engine->setSimulatingEvents(false);
         services_.engine->stopHid();
@@ -132,9 +130,9 @@ void MainController::applicationWillFinishLaunching() {
     const void* engine = services_.engine.get();
     mappingChanged_ = services_.center->addObserver(
         kMappingChangedNotification, engine, [this](const Notification&) { mappingDidChange(); });
-    simulationStarted_ =
-        services_.center->addObserver(kEventSimulationStartedNotification, engine,
-                                      [this](const Notification&) { eventSimulationChanged(true); });
+    simulationStarted_ = services_.center->addObserver(
+        kEventSimulationStartedNotification, engine,
+        [this](const Notification&) { eventSimulationChanged(true); });
     simulationStopped_ = services_.center->addObserver(
         kEventSimulationStoppedNotification, engine,
         [this](const Notification&) { eventSimulationChanged(false); });
@@ -180,7 +178,7 @@ void MainController::showWorkspaceCommand() {
     window_->statusBar()->addWidget(notice, 1);
 }
 
-void MainController::presentErrorSheet(const Error& error) { errors_->presentErrorSheet(error); }
+void MainController::presentErrorSheet(const Error& error) { sheets_->presentErrorSheet(error); }
 
 void MainController::showBinding(const std::shared_ptr<GXInputPathElement>& input) {
     window_->outputView()->loadOutputForInput(answers_->outputForInput(input), input);

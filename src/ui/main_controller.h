@@ -12,8 +12,8 @@
 #include "overlay/mouse_cursor.h"
 #include "platform/workspace.h"
 #include "ui_logic/application_presentation.h"
-#include "ui_logic/error_sheet_queue.h"
 #include "ui_logic/main_controller_answers.h"
+#include "ui_logic/sheet_queue.h"
 
 namespace garvish {
 
@@ -43,8 +43,8 @@ struct MainControllerServices {
 
 // The mapper's application controller: it drives the main window and the tray item, the
 // foreground and tray presentation, the event simulation switch, the mapping that follows
-// the application in front, the pointer marker and the error sheets. The engine's reports
-// go to the window through EngineReportsView, the tree's and the editor's questions to
+// the application in front, the pointer marker and the sheets of the main window. The engine's
+// reports go to the window through EngineReportsView, the tree's and the editor's questions to
 // MainControllerAnswers; the decisions live in the Qt-free classes of ui_logic.
 class MainController final : public QObject {
     Q_OBJECT
@@ -77,7 +77,8 @@ public:
     GXMainWindow& window() const { return *window_; }
     MapperTrayItem& tray() const { return *tray_; }
     ApplicationPresentation& presentation() const { return *presentation_; }
-    ErrorSheetQueue& errors() const { return *errors_; }
+    // The main window's sheets, errors and questions, one at a time.
+    SheetQueue& sheets() const { return *sheets_; }
     MainControllerAnswers& answers() const { return *answers_; }
     GXInputController& engine() const { return *services_.engine; }
 
@@ -98,7 +99,7 @@ private:
     std::shared_ptr<MainControllerAnswers> answers_;
     std::shared_ptr<EngineReportsView> engineReports_;
     std::unique_ptr<ApplicationPresentation> presentation_;
-    std::unique_ptr<ErrorSheetQueue> errors_;
+    std::unique_ptr<SheetQueue> sheets_;
     std::unique_ptr<GXAutomaticMappingSwitch> follower_;
     std::unique_ptr<MouseCursor> marker_;
     std::function<void()> openControllerSettings_;

@@ -27,6 +27,7 @@ MapperApplication::MapperApplication(MapperApplicationServices services, QObject
     ui.trigger = window.mappingButton();
     ui.center = &center;
     ui.restoreToForeground = [this] { controller_->presentation().restoreToForeground(); };
+    ui.sheets = &controller_->sheets();
     ui.presentError = [this](const Error& error) { controller_->presentErrorSheet(error); };
     mappings_ = MappingsUi::create(std::move(ui));
 
@@ -38,8 +39,8 @@ MapperApplication::MapperApplication(MapperApplicationServices services, QObject
     // In the tray menu the mappings go between the commands and "Quit".
     MapperTrayItem& tray = controller_->tray();
     tray.menu()->insertSeparator(tray.quitAction());
-    mappings_->addMappingMenu(tray.menu(), int(tray.menu()->actions().indexOf(tray.quitAction())) - 1,
-                              false);
+    mappings_->addMappingMenu(tray.menu(),
+                              int(tray.menu()->actions().indexOf(tray.quitAction())) - 1, false);
 
     if (services.openControllerSettings)
         controller_->setControllerSettingsOpener(std::move(services.openControllerSettings));
@@ -47,10 +48,10 @@ MapperApplication::MapperApplication(MapperApplicationServices services, QObject
         window.controllerSettingsAction()->setVisible(false);
 
     // Changes that are not kept: the user is told once, in the window.
-    tellWhenSettingsAreNotSaved(*defaults_,
-                                [controller = QPointer<MainController>(controller_)](const Error& e) {
-                                    if (controller) controller->presentErrorSheet(e);
-                                });
+    tellWhenSettingsAreNotSaved(
+        *defaults_, [controller = QPointer<MainController>(controller_)](const Error& e) {
+            if (controller) controller->presentErrorSheet(e);
+        });
     // Under the input tree: whether the selected pad is held while events are simulated.
     GXDeviceViewController* devices = window.deviceView();
     devices->layout()->addWidget(new GrabCheckBox(*devices, defaults_, devices));

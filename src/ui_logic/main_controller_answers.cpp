@@ -48,10 +48,11 @@ std::shared_ptr<GXOutput> MainControllerAnswers::outputForInput(
 
 void MainControllerAnswers::setOutputForInput(std::shared_ptr<GXOutput> output,
                                               const std::shared_ptr<GXInputPathElement>& input) {
-    const auto& mapping = engine_.currentMapping();
+    // A copy: the list's listeners are told while the edit is under way.
+    const std::shared_ptr<GXMapping> mapping = engine_.currentMapping();
     if (!input || !mapping) return;
-    mapping->setOutputForUID(std::move(output), input->uid());
-    engine_.mappingList().save();
+    // Through the list, as every edit: saved, and what the old binding holds released.
+    engine_.mappingList().setOutputForUIDInMapping(std::move(output), input->uid(), mapping);
 }
 
 // --- The input tree ---

@@ -42,8 +42,9 @@ public:
     // loadOutputForInput: what the current mapping binds to the input (none for none).
     std::shared_ptr<GXOutput> outputForInput(
         const std::shared_ptr<GXInputPathElement>& input) const;
-    // outputViewController:setOutput:forInput: stores the binding (none removes it) and
-    // saves the list; without an input there is nothing to bind.
+    // outputViewController:setOutput:forInput: binds the output (none removes the binding)
+    // in the current mapping through the list, which saves and announces it; without an
+    // input there is nothing to bind.
     void setOutputForInput(std::shared_ptr<GXOutput> output,
                            const std::shared_ptr<GXInputPathElement>& input);
 

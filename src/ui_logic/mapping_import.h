@@ -30,8 +30,9 @@ public:
     virtual void restoreToForeground() = 0;
     // Queues an error sheet on the main window.
     virtual void presentErrorSheet(const Error& error) = 0;
-    // Shows the conflict alert as a sheet and calls `done` with the return code of the
-    // button chosen (1000 + its position), later, on the main loop.
+    // Shows the conflict alert as a sheet, in its turn among the window's sheets, and calls
+    // `done` with the return code of the button chosen (1000 + its position), later, on the
+    // main loop.
     virtual void showConflictAlert(const std::string& message, const std::string& information,
                                    const std::vector<std::string>& buttons,
                                    std::function<void(std::int64_t returnCode)> done) = 0;

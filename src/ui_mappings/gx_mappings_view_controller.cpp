@@ -59,18 +59,32 @@ void MappingTableView::dropEvent(QDropEvent* event) {
 GXMappingsViewController::GXMappingsViewController(GXMappingList& list, QAbstractButton* trigger,
                                                    QObject* parent)
     : QObject(parent), list_(list), trigger_(trigger) {
+    makePopover();
+    makeTable();
+    makeButtons();
+    layOutPopover();
+    connectControls();
+    connectTrigger();
+    connectModelActions();
+    const auto current = list_.indexOfMapping(list_.currentMapping().get());
+    changedActiveMappingToIndex(current == kMappingNotFound ? -1 : current);
+}
+
+void GXMappingsViewController::makePopover() {
     // A frameless tool window that closes when the user turns elsewhere or presses Escape,
     // like a popover. Not a Qt::Popup: Qt leaves popups out of what assistive technologies
     // see of the application.
-    popover_ = new QFrame(trigger ? trigger->window() : nullptr,
-                          Qt::Tool | Qt::FramelessWindowHint);
+    popover_ =
+        new QFrame(trigger_ ? trigger_->window() : nullptr, Qt::Tool | Qt::FramelessWindowHint);
     popover_->setFrameShape(QFrame::StyledPanel);
     popover_->setObjectName(QStringLiteral("mappingListPopover"));
     popover_->setAccessibleName(tr("Mappings"));
     popover_->installEventFilter(this);
     // A click on the trigger while the list is open only closes it.
     popover_->setAttribute(Qt::WA_NoMouseReplay);
+}
 
+void GXMappingsViewController::makeTable() {
     model_ = new GXMappingTableModel(list_, this);
     table_ = new MappingTableView(popover_);
     table_->setObjectName(QStringLiteral("mappingList"));
@@ -94,7 +108,9 @@ GXMappingsViewController::GXMappingsViewController(GXMappingList& list, QAbstrac
     table_->setDefaultDropAction(Qt::MoveAction);
     table_->setTabKeyNavigation(false);
     table_->setMinimumSize(240, 200);
+}
 
+void GXMappingsViewController::makeButtons() {
     auto makeButton = [this](const QString& text, const QString& name, const QString& tip,
                              const char* objectName) {
         auto* button = new QPushButton(text, popover_);
@@ -112,7 +128,9 @@ GXMappingsViewController::GXMappingsViewController(GXMappingList& list, QAbstrac
                          tr("Move the selected mapping one place up"), "moveUp");
     moveDown_ = makeButton(QStringLiteral("\u2193"), tr("Move mapping down"),
                            tr("Move the selected mapping one place down"), "moveDown");
+}
 
+void GXMappingsViewController::layOutPopover() {
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(add_);
     buttons->addWidget(remove_);
@@ -123,7 +141,9 @@ GXMappingsViewController::GXMappingsViewController(GXMappingList& list, QAbstrac
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(table_);
     layout->addLayout(buttons);
+}
 
+void GXMappingsViewController::connectControls() {
     connect(add_, &QPushButton::clicked, this, &GXMappingsViewController::addClicked);
     connect(remove_, &QPushButton::clicked, this, &GXMappingsViewController::removeClicked);
     connect(table_, &MappingTableView::removeRequested, this,
@@ -139,16 +159,18 @@ GXMappingsViewController::GXMappingsViewController(GXMappingList& list, QAbstrac
             &MappingTableView::abortEditing);
     connect(model_, &QAbstractItemModel::rowsAboutToBeRemoved, table_,
             &MappingTableView::abortEditing);
+}
 
-    if (trigger_) {
-        // The window's own description of its button stands, where it has one.
-        if (trigger_->accessibleName().isEmpty()) trigger_->setAccessibleName(tr("Mapping"));
-        if (trigger_->accessibleDescription().isEmpty())
-            trigger_->setAccessibleDescription(tr("The mapping in effect; opens the mapping list"));
-        connect(trigger_, &QAbstractButton::clicked, this,
-                &GXMappingsViewController::triggerClicked);
-    }
+void GXMappingsViewController::connectTrigger() {
+    if (!trigger_) return;
+    // The window's own description of its button stands, where it has one.
+    if (trigger_->accessibleName().isEmpty()) trigger_->setAccessibleName(tr("Mapping"));
+    if (trigger_->accessibleDescription().isEmpty())
+        trigger_->setAccessibleDescription(tr("The mapping in effect; opens the mapping list"));
+    connect(trigger_, &QAbstractButton::clicked, this, &GXMappingsViewController::triggerClicked);
+}
 
+void GXMappingsViewController::connectModelActions() {
     GXMappingTableModel::Actions actions;
     actions.rename = [this](int row, const QString& name) {
         if (delegate_)
@@ -164,9 +186,6 @@ GXMappingsViewController::GXMappingsViewController(GXMappingList& list, QAbstrac
     };
     actions.writeDragFile = [this](int row) { return writeDragFile(row); };
     model_->setActions(std::move(actions));
-
-    const auto current = list_.indexOfMapping(list_.currentMapping().get());
-    changedActiveMappingToIndex(current == kMappingNotFound ? -1 : current);
 }
 
 GXMappingsViewController::~GXMappingsViewController() {

@@ -94,6 +94,15 @@ protected:
     void triggerClicked();
 
 private:
+    // Set-up steps of the constructor, in this order.
+    void makePopover();
+    void makeTable();
+    void makeButtons();
+    void layOutPopover();
+    void connectControls();
+    void connectTrigger();
+    void connectModelActions();
+
     void tableViewSelectionDidChange();
     void selectRow(int row);
     void startEditing(int row);

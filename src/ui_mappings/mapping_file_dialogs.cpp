@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QPushButton>
+#include <QTimer>
 
 #include "foundation/log.h"
 #include "ui_logic/file_names.h"
@@ -11,10 +12,12 @@ namespace garvish {
 
 // --- Conflict alert ---
 
-QtImportWindow::QtImportWindow(QWidget* window, std::function<void()> restoreToForeground,
+QtImportWindow::QtImportWindow(QWidget* window, SheetQueue& sheets,
+                               std::function<void()> restoreToForeground,
                                std::function<void(const Error&)> presentError, QObject* parent)
     : QObject(parent),
       window_(window),
+      sheets_(sheets),
       restoreToForeground_(std::move(restoreToForeground)),
       presentError_(std::move(presentError)) {}
 
@@ -30,31 +33,31 @@ void QtImportWindow::presentErrorSheet(const Error& error) {
 void QtImportWindow::showConflictAlert(const std::string& message, const std::string& information,
                                        const std::vector<std::string>& buttons,
                                        std::function<void(std::int64_t)> done) {
-    Alert alert{
-        QString::fromStdString(message), QString::fromStdString(information), {}, std::move(done)};
-    for (const auto& title : buttons) alert.buttons << QString::fromStdString(title);
-    waiting_.push_back(std::move(alert));
-    // Several files may conflict at once: their questions come one after another.
-    if (!alert_) showNextAlert();
+    auto alert = std::make_shared<Alert>(Alert{
+        QString::fromStdString(message), QString::fromStdString(information), {}, std::move(done)});
+    for (const auto& title : buttons) alert->buttons << QString::fromStdString(title);
+    // Several files may conflict at once and errors may come meanwhile: the window's sheets
+    // take turns, the alert among them.
+    sheets_.presentSheet([self = QPointer<QtImportWindow>(this), alert] {
+        if (!self) return false;
+        self->openAlert(*alert);
+        return true;
+    });
 }
 
-void QtImportWindow::showNextAlert() {
-    if (waiting_.empty()) return;
-    Alert next = std::move(waiting_.front());
-    waiting_.pop_front();
-
+void QtImportWindow::openAlert(Alert& alert) {
     auto* box = new QMessageBox(window_);
     box->setObjectName(QStringLiteral("importConflictAlert"));
     box->setIcon(QMessageBox::Question);
     box->setWindowTitle(QApplication::applicationDisplayName());
-    box->setText(next.message);
-    box->setInformativeText(next.information);
-    box->setAccessibleName(next.message);
+    box->setText(alert.message);
+    box->setInformativeText(alert.information);
+    box->setAccessibleName(alert.message);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     // One role for all three keeps them in the order given, whatever the desktop's style.
     QList<QAbstractButton*> added;
-    for (const QString& title : next.buttons) {
+    for (const QString& title : alert.buttons) {
         QPushButton* button = box->addButton(title, QMessageBox::ActionRole);
         button->setAccessibleName(title);
         added << button;
@@ -65,7 +68,7 @@ void QtImportWindow::showNextAlert() {
 
     // The answer is carried out once the alert is gone, so that what it opens (the list
     // with a name to edit) is not covered or closed by the alert going away.
-    auto done = std::make_shared<std::function<void(std::int64_t)>>(std::move(next.done));
+    auto done = std::make_shared<std::function<void(std::int64_t)>>(std::move(alert.done));
     auto answer = std::make_shared<std::int64_t>(kCancelImport);
     connect(box, &QMessageBox::buttonClicked, this, [answer, added](QAbstractButton* b) {
         if (const auto position = added.indexOf(b); position >= 0)
@@ -74,7 +77,8 @@ void QtImportWindow::showNextAlert() {
     connect(box, &QDialog::finished, this, [this, done, answer] {
         alert_ = nullptr;
         (*done)(*answer);
-        showNextAlert();
+        // The next sheet once this one has left the window.
+        QTimer::singleShot(0, this, [this] { sheets_.sheetDidEnd(); });
     });
     alert_ = box;
     box->open();

@@ -4,23 +4,25 @@
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
-#include <deque>
 #include <functional>
 #include <memory>
 
 #include "ui_logic/mapping_import.h"
+#include "ui_logic/sheet_queue.h"
 
 class QAction;
 
 namespace garvish {
 
 // The main window as the import rules see it: the conflict alert as a window-modal sheet
-// with its three buttons in their order (answered 1000, 1001, 1002), one alert at a time,
-// and errors handed to the error queue.
+// with its three buttons in their order (answered 1000, 1001, 1002), taking its turn among
+// the window's sheets, and errors handed to the same queue.
 class QtImportWindow final : public QObject, public GXImportWindow {
     Q_OBJECT
 public:
-    QtImportWindow(QWidget* window, std::function<void()> restoreToForeground,
+    // `sheets`: the main window's sheet queue, where the alert takes its turn. Errors go to
+    // `presentError`, which leads to the same queue.
+    QtImportWindow(QWidget* window, SheetQueue& sheets, std::function<void()> restoreToForeground,
                    std::function<void(const Error&)> presentError, QObject* parent = nullptr);
 
     void restoreToForeground() override;
@@ -31,7 +33,6 @@ public:
 
     // The alert on screen, if any.
     QMessageBox* conflictAlert() const { return alert_; }
-    std::size_t waitingAlerts() const { return waiting_.size(); }
 
 private:
     struct Alert {
@@ -40,13 +41,13 @@ private:
         QStringList buttons;
         std::function<void(std::int64_t)> done;
     };
-    void showNextAlert();
+    void openAlert(Alert& alert);
 
     QPointer<QWidget> window_;
+    SheetQueue& sheets_;
     std::function<void()> restoreToForeground_;
     std::function<void(const Error&)> presentError_;
     QPointer<QMessageBox> alert_;
-    std::deque<Alert> waiting_;
 };
 
 // The import and export commands: an open dialog and a save dialog, each a window-modal

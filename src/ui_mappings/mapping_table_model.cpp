@@ -98,6 +98,7 @@ void GXMappingTableModel::willChange(const GXMappingListChange& change) {
         case Kind::Rename:
         case Kind::Merge:
         case Kind::Current:
+        case Kind::Binding:
             break;
     }
 }
@@ -143,6 +144,9 @@ void GXMappingTableModel::didChange(const GXMappingListChange& change) {
             emit currentMappingChanged(listed ? int(change.index) : -1);
             return;
         }
+        case Kind::Binding:
+            // The rows show names: a binding changes none.
+            break;
     }
     changing_ = false;
 }

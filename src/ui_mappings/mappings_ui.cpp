@@ -12,7 +12,7 @@ MappingsUi::MappingsUi(MappingsUiServices services) : services_(std::move(servic
     GXMappingList& list = *services_.list;
     view_ = std::make_unique<GXMappingsViewController>(list, services_.trigger);
     importWindow_ = std::make_unique<QtImportWindow>(
-        services_.window, services_.restoreToForeground, services_.presentError);
+        services_.window, *services_.sheets, services_.restoreToForeground, services_.presentError);
     import_ = std::make_unique<GXMappingImport>(list, *view_, *importWindow_);
     delegate_ = std::make_unique<MappingListViewDelegate>(list, *import_);
     view_->setDelegate(delegate_.get());
@@ -40,7 +40,8 @@ GXMappingMenuController* MappingsUi::addMappingMenu(QMenu* menu, int firstMappin
 
 void MappingsUi::openFiles(const QList<QByteArray>& files) {
     std::vector<std::filesystem::path> paths;
-    for (const QByteArray& file : files) paths.push_back(std::filesystem::absolute(file.toStdString()));
+    for (const QByteArray& file : files)
+        paths.push_back(std::filesystem::absolute(file.toStdString()));
     import_->applicationOpenFiles(paths);
 }
 

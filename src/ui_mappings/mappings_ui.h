@@ -30,7 +30,9 @@ struct MappingsUiServices {
     NotificationCenter* center = &NotificationCenter::defaultCenter();
     // Brings the application out of the tray and the main window to the front.
     std::function<void()> restoreToForeground;
-    // The main window's error queue.
+    // The main window's sheet queue (required): the conflict alert takes its turn there.
+    SheetQueue* sheets = nullptr;
+    // Errors, to the same queue.
     std::function<void(const Error&)> presentError;
 };
 

@@ -101,7 +101,8 @@ private slots:
                  windowShown ? ApplicationPresentation::State::Foreground
                              : ApplicationPresentation::State::Element);
         // The tray item is there in both cases, showing that simulation is off.
-        QCOMPARE(m.controller->tray().statusIcon().imageName(), std::string(kStatusMenuIconDisabledImage));
+        QCOMPARE(m.controller->tray().statusIcon().imageName(),
+                 std::string(kStatusMenuIconDisabledImage));
         QVERIFY(!m.controller->tray().item()->icon().isNull());
         QVERIFY(m.controller->tray().item()->contextMenu() == m.controller->tray().menu());
     }
@@ -135,8 +136,8 @@ private slots:
     void anXEmbedTrayItemsWindowNeitherKeepsTheWindowOpenNorIsHidden() {
         // An XEmbed tray embeds a small window of ours per tray item, one the window
         // manager never manages.
-        QWidget trayIcon(nullptr, Qt::Window | Qt::FramelessWindowHint |
-                                      Qt::BypassWindowManagerHint);
+        QWidget trayIcon(nullptr,
+                         Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
         trayIcon.show();
         Mapper m;
         m.launch();
@@ -158,8 +159,7 @@ private slots:
         settings.show();
         m.window().close();
         m.rig.loop.advance(1ms);
-        QCOMPARE(m.controller->presentation().state(),
-                 ApplicationPresentation::State::Foreground);
+        QCOMPARE(m.controller->presentation().state(), ApplicationPresentation::State::Foreground);
     }
 
     void aMappingSwitchBlinksTheTrayItemTwiceOnlyWhileHidden() {
@@ -174,7 +174,8 @@ private slots:
         m.rig.loop.runPending();
         QCOMPARE(m.window().mappingButton()->text(), QStringLiteral("Second"));
         m.rig.loop.advance(100ms);
-        QCOMPARE(m.controller->tray().statusIcon().imageName(), std::string(kStatusMenuIconDisabledImage));
+        QCOMPARE(m.controller->tray().statusIcon().imageName(),
+                 std::string(kStatusMenuIconDisabledImage));
 
         m.window().close();
         m.rig.loop.advance(10ms);
@@ -203,7 +204,8 @@ private slots:
         m.rig.engine->setSimulatingEvents(false);
         QVERIFY(!button->isChecked());
         QVERIFY(!m.window().simulateEventsAction()->isChecked());
-        QCOMPARE(m.controller->tray().statusIcon().imageName(), std::string(kStatusMenuIconDisabledImage));
+        QCOMPARE(m.controller->tray().statusIcon().imageName(),
+                 std::string(kStatusMenuIconDisabledImage));
 
         // The menu item does the same as the button.
         m.window().simulateEventsAction()->trigger();
@@ -227,7 +229,7 @@ private slots:
             if (i < 3) QTRY_VERIFY(m.errorSheet() && m.errorSheet() != box);
         }
         QTRY_VERIFY(!m.errorSheet());
-        QCOMPARE(m.controller->errors().waitingCount(), 0u);
+        QCOMPARE(m.controller->sheets().waitingCount(), 0u);
     }
 
     void anErrorSheetGivesTheReasonInWordsNotTheDomainAndCode_data() {
@@ -265,7 +267,7 @@ private slots:
         QVERIFY(m.window().hasAttachedSheet());
         m.controller->presentErrorSheet(Error::errorWithDomainCodeDescription("test", 1, "first"));
         QVERIFY(!m.errorSheet());
-        QCOMPARE(m.controller->errors().waitingCount(), 1u);
+        QCOMPARE(m.controller->sheets().waitingCount(), 1u);
         dialog->reject();
         QCoreApplication::processEvents();
         // Nothing looks at the queue until another error comes.
@@ -276,9 +278,7 @@ private slots:
         delete dialog;
     }
 
-    void theWindowFitsASmallScreenAtScaleOneAndTwo_data() {
-        guitest::addSmallScreens();
-    }
+    void theWindowFitsASmallScreenAtScaleOneAndTwo_data() { guitest::addSmallScreens(); }
     void theWindowFitsASmallScreenAtScaleOneAndTwo() {
         QFETCH(QRect, available);
         Mapper m;
@@ -399,10 +399,9 @@ private slots:
                      QStringLiteral("1:7:1~Button 1"));
         const double hz = m.window().screen()->refreshRate();
         const int frames = int(ms * hz / 1000.0) + 2;
-        QVERIFY2(paints <= frames, qPrintable(QStringLiteral("%1 repaints in %2 ms at %3 Hz")
-                                                  .arg(paints)
-                                                  .arg(ms)
-                                                  .arg(hz)));
+        QVERIFY2(paints <= frames,
+                 qPrintable(
+                     QStringLiteral("%1 repaints in %2 ms at %3 Hz").arg(paints).arg(ms).arg(hz)));
         QVERIFY(paints >= 1);
     }
 
@@ -493,7 +492,8 @@ private slots:
             m.launch();
             QVERIFY(!m.window().findChild<QLabel*>(QStringLiteral("workspaceCommandNotice")));
         }
-        const QString command = QStringLiteral("gnome-extensions enable frontmost-window@garvish.org");
+        const QString command =
+            QStringLiteral("gnome-extensions enable frontmost-window@garvish.org");
         Mapper m(std::make_shared<MemoryUserDefaults>(), nullptr, command.toStdString());
         m.launch();
         auto* notice = m.window().findChild<QLabel*>(QStringLiteral("workspaceCommandNotice"));

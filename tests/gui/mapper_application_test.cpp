@@ -1,15 +1,17 @@
 // The mapper's windows as the application puts them together, over an engine on fakes: the
-// "Mappings" menu, the tray menu, closing the window with and without a tray, and mapping
-// files handed over.
+// "Mappings" menu, the tray menu, closing the window with and without a tray, mapping files
+// handed over, and the window's sheets taking turns.
 #include "ui_app/mapper_application.h"
 
 #include <QAction>
 #include <QFileDialog>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSystemTrayIcon>
 #include <QTest>
 
 #include "gui/mapper_rig.h"
+#include "mapping/output_key_press.h"
 #include "temp_dir.h"
 #include "ui/main_window.h"
 #include "ui/mapper_tray_item.h"
@@ -49,6 +51,13 @@ struct Assembled {
     int controllerSettingsOpened = 0;
     std::unique_ptr<MapperApplication> windows;
 };
+
+// The message box named `name` on screen over `window`, if any.
+QMessageBox* shownBox(QWidget& window, const char* name) {
+    for (QMessageBox* box : window.findChildren<QMessageBox*>(QString::fromLatin1(name)))
+        if (box->isVisible()) return box;
+    return nullptr;
+}
 
 // The titles of a menu's items in order, "-" for a separator.
 QStringList titles(const QMenu& menu) {
@@ -115,8 +124,8 @@ private slots:
         QCOMPARE(a.rig.engine->currentMapping()->name(), std::string("Flying"));
         // A mapping added later goes in before the separator and "Quit".
         a.rig.engine->mappingList().addMapping(std::make_shared<GXMapping>("Sailing"));
-        QCOMPARE(titles(*menu).mid(4), (QStringList{"(default)", "Racing", "Flying", "Sailing",
-                                                    "-", "Quit"}));
+        QCOMPARE(titles(*menu).mid(4),
+                 (QStringList{"(default)", "Racing", "Flying", "Sailing", "-", "Quit"}));
     }
 
     void closingTheWindowLeavesTheTrayOrMinimizesWithoutOne() {
@@ -156,12 +165,40 @@ private slots:
         a.rig.loop.runPending();
         std::vector<std::string> names;
         for (const auto& m : a.rig.engine->mappingList().mappings()) names.push_back(m->name());
-        QCOMPARE(names, (std::vector<std::string>{"(default)", "Racing", "Flying", "Sailing",
-                                                  "Gliding"}));
+        QCOMPARE(names,
+                 (std::vector<std::string>{"(default)", "Racing", "Flying", "Sailing", "Gliding"}));
         QCOMPARE(a.rig.engine->currentMapping()->name(), std::string("Gliding"));
         // The window comes back for them, and the menus show them.
         QVERIFY(a.window().isVisible());
         QCOMPARE(titles(*a.window().mappingsMenu()).last(), QStringLiteral("Gliding"));
+    }
+
+    // The import's conflict alert and the error sheets share the window's one queue: the
+    // error of a file handed over with a conflicting one comes after the alert is answered.
+    void anErrorDuringTheConflictAlertIsShownAfterIt() {
+        Assembled a;
+        a.launch();
+        const std::string button = "1118:721:1~Button 1";
+        a.rig.engine->mappingList().mappingForKey("Racing")->setOutputForUID(
+            std::make_shared<GXOutputKeyPress>(1), button);
+        TempDir dir;
+        GXMapping racing("Racing");
+        racing.setOutputForUID(std::make_shared<GXOutputKeyPress>(2), button);
+        QVERIFY(racing.writeToURL(dir.path() / "Racing.garvish"));
+        a.windows->openFiles({QByteArray::fromStdString((dir.path() / "Racing.garvish").string()),
+                              QByteArray::fromStdString((dir.path() / "gone.garvish").string())});
+
+        QMessageBox* alert = shownBox(a.window(), "importConflictAlert");
+        QVERIFY(alert);
+        QVERIFY(!shownBox(a.window(), "errorSheet"));
+        QCOMPARE(a.windows->controller().sheets().waitingCount(), std::size_t(1));
+        alert->buttons().at(1)->click();  // cancel import
+        QTRY_VERIFY(shownBox(a.window(), "errorSheet"));
+        QMessageBox* error = shownBox(a.window(), "errorSheet");
+        QVERIFY(error->text().contains(QStringLiteral("gone.garvish")));
+        QVERIFY(!shownBox(a.window(), "importConflictAlert"));
+        error->accept();
+        QTRY_VERIFY(!a.windows->controller().sheets().isShowingSheet());
     }
 };
 

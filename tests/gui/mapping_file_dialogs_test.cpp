@@ -7,7 +7,6 @@
 #include <fstream>
 
 #include "mappings_rig.h"
-#include "ui/error_sheet_presenter.h"
 
 namespace garvish::test {
 
@@ -18,18 +17,13 @@ namespace {
 
 const fs::path kFixtures = fs::path(GARVISH_SOURCE_DIR) / "tests/fixtures/mappings";
 
-// The rig with the error queue on its window and the two dialogs, Qt's own.
+// The rig with its errors shown through the window's sheet queue and the two dialogs, Qt's
+// own.
 struct DialogsRig : MappingsRig {
-    QtErrorSheetPresenter* presenter = nullptr;
-    std::unique_ptr<ErrorSheetQueue> queue;
     std::unique_ptr<MappingFileDialogs> dialogs;
 
     explicit DialogsRig(const Names& names = {"Racing", "Flying"}) : MappingsRig(names) {
-        auto owned = std::make_shared<QtErrorSheetPresenter>(&window);
-        presenter = owned.get();
-        queue = std::make_unique<ErrorSheetQueue>(owned);
-        presenter->setQueue(queue.get());
-        errorSink = [this](const Error& e) { queue->presentErrorSheet(e); };
+        errorSink = [this](const Error& e) { sheets->presentErrorSheet(e); };
         dialogs = std::make_unique<MappingFileDialogs>(&window, *import,
                                                        [this] { return list.currentMapping(); });
         dialogs->setUseNativeDialogs(false);
@@ -56,6 +50,14 @@ struct DialogsRig : MappingsRig {
         return text;
     }
 };
+
+// The message boxes on screen over the rig's window: one sheet at a time.
+int visibleBoxes(DialogsRig& rig) {
+    int visible = 0;
+    for (const QMessageBox* box : rig.window.findChildren<QMessageBox*>())
+        visible += box->isVisible() ? 1 : 0;
+    return visible;
+}
 
 }  // namespace
 
@@ -218,6 +220,56 @@ private slots:
         QVERIFY(rig.closeErrorSheet().contains(QStringLiteral("one.garvish")));
         QVERIFY(rig.closeErrorSheet().contains(QStringLiteral("two.garvish")));
         QVERIFY(!rig.presenter->errorSheet());
+    }
+
+    // The window's sheets take turns whoever asks for them: an error that comes while the
+    // conflict alert is up is shown once the alert is answered.
+    void anErrorDuringTheConflictAlertIsShownAfterIt() {
+        DialogsRig rig;
+        rig.list.mappingForKey("Racing")->mergeEntriesFrom(
+            MappingsRig::keyMapping("Racing", 1).get());
+        rig.importThroughTheDialog(rig.keyFile("Racing.garvish", "Racing", 2));
+        QMessageBox* alert = rig.importWindow->conflictAlert();
+        QVERIFY(alert);
+        QVERIFY(!rig.import->applicationOpenFile(rig.dir.path() / "missing.garvish"));
+        QCOMPARE(rig.errors.size(), std::size_t(1));
+        QVERIFY(!rig.presenter->errorSheet());
+        QCOMPARE(rig.sheets->waitingCount(), std::size_t(1));
+        QCOMPARE(rig.importWindow->conflictAlert(), alert);
+        QVERIFY(alert->isVisible());
+
+        alert->buttons().at(0)->click();  // import and merge
+        QVERIFY(!rig.importWindow->conflictAlert());
+        QTRY_VERIFY(rig.presenter->errorSheet());
+        QCOMPARE(visibleBoxes(rig), 1);
+        QVERIFY(rig.closeErrorSheet().contains(QStringLiteral("missing.garvish")));
+        // The answer was carried out, not lost to the error.
+        const auto bound = rig.list.mappingForKey("Racing")->outputForUID("1118:721:1~Button 1");
+        QVERIFY(bound);
+        const auto serialized = bound->serialize();
+        QCOMPARE((*serialized)["key"].get<int>(), 2);
+        QTRY_VERIFY(!rig.sheets->isShowingSheet());
+    }
+
+    // And a conflict alert that comes while an error sheet is up waits for it.
+    void aConflictAlertWaitsForTheErrorSheetOnScreen() {
+        DialogsRig rig;
+        rig.list.mappingForKey("Racing")->mergeEntriesFrom(
+            MappingsRig::keyMapping("Racing", 1).get());
+        QVERIFY(!rig.import->applicationOpenFile(rig.dir.path() / "missing.garvish"));
+        QVERIFY(rig.presenter->errorSheet());
+        QVERIFY(rig.import->applicationOpenFile(rig.keyFile("Racing.garvish", "Racing", 2)));
+        QVERIFY(!rig.importWindow->conflictAlert());
+        QCOMPARE(rig.sheets->waitingCount(), std::size_t(1));
+
+        QVERIFY(rig.closeErrorSheet().contains(QStringLiteral("missing.garvish")));
+        QTRY_VERIFY(rig.importWindow->conflictAlert());
+        QMessageBox* alert = rig.importWindow->conflictAlert();
+        QVERIFY(alert->isVisible());
+        QCOMPARE(alert->windowModality(), Qt::WindowModal);
+        QCOMPARE(visibleBoxes(rig), 1);
+        alert->buttons().at(2)->click();  // import new mapping
+        QCOMPARE(rig.names(), (Names{"(default)", "Racing", "Flying", "Racing"}));
     }
 
     void exportProposesASafeNameAndWritesTheMappingOfTheClick_data() {

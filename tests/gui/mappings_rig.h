@@ -13,6 +13,7 @@
 #include "foundation/user_defaults.h"
 #include "mapping/output_key_press.h"
 #include "temp_dir.h"
+#include "ui/sheet_presenter.h"
 #include "ui_logic/mapping_import.h"
 #include "ui_mappings/gx_mappings_view_controller.h"
 #include "ui_mappings/mapping_file_dialogs.h"
@@ -31,6 +32,9 @@ struct MappingsRig {
     // Also told of every error (the error queue), when set.
     std::function<void(const Error&)> errorSink;
     int restored = 0;
+    // The window's sheet queue, where conflict alerts take their turn.
+    QtSheetPresenter* presenter = nullptr;
+    std::unique_ptr<SheetQueue> sheets;
     std::unique_ptr<GXMappingsViewController> view;
     std::unique_ptr<QtImportWindow> importWindow;
     std::unique_ptr<GXMappingImport> import;
@@ -41,9 +45,13 @@ struct MappingsRig {
         for (const auto& name : names) list.addMapping(std::make_shared<GXMapping>(name));
         window.resize(400, 300);
         trigger->setObjectName(QStringLiteral("mappingListTrigger"));
+        auto owned = std::make_shared<QtSheetPresenter>(&window);
+        presenter = owned.get();
+        sheets = std::make_unique<SheetQueue>(owned);
+        presenter->setQueue(sheets.get());
         view = std::make_unique<GXMappingsViewController>(list, trigger);
         importWindow = std::make_unique<QtImportWindow>(
-            &window, [this] { ++restored; }, [this](const Error& e) { error(e); });
+            &window, *sheets, [this] { ++restored; }, [this](const Error& e) { error(e); });
         import = std::make_unique<GXMappingImport>(list, *view, *importWindow);
         delegate = std::make_unique<MappingListViewDelegate>(list, *import);
         view->setDelegate(delegate.get());

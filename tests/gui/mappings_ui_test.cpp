@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "temp_dir.h"
+#include "ui/sheet_presenter.h"
 
 namespace garvish::test {
 
@@ -20,14 +21,18 @@ struct UiRig {
     QPushButton* trigger = new QPushButton(&window);
     std::vector<Error> errors;
     int restored = 0;
+    std::shared_ptr<QtSheetPresenter> presenter = std::make_shared<QtSheetPresenter>(&window);
+    SheetQueue sheets{presenter};
     std::shared_ptr<MappingsUi> ui;
 
     UiRig() {
+        presenter->setQueue(&sheets);
         MappingsUiServices services;
         services.list = &list;
         services.window = &window;
         services.trigger = trigger;
         services.center = &center;
+        services.sheets = &sheets;
         services.restoreToForeground = [this] { ++restored; };
         services.presentError = [this](const Error& e) { errors.push_back(e); };
         ui = MappingsUi::create(std::move(services));

@@ -9,6 +9,7 @@
 #include "engine/gx_mapping_list.h"
 #include "engine_test_support.h"
 #include "foundation/format.h"
+#include "mapping/output_key_press.h"
 
 namespace garvish {
 namespace {
@@ -32,6 +33,8 @@ const char* kindName(GXMappingListChange::Kind kind) {
             return "merge";
         case GXMappingListChange::Kind::Current:
             return "current";
+        case GXMappingListChange::Kind::Binding:
+            return "binding";
     }
     return "?";
 }
@@ -56,6 +59,8 @@ private:
             line += formatString(">%lld", (long long)change.destination);
         if (change.mapping) line += " " + change.mapping->name();
         if (change.previous) line += "<" + change.previous->name();
+        if (!change.uid.empty()) line += " ~" + change.uid + (change.output ? "=" : "=none");
+        if (change.output) line += std::to_string(change.output->serialize()->value("key", -1));
         std::string names;
         for (const auto& mapping : list_.mappings()) names += mapping->name();
         lines.push_back(line + " [" + names + "]");
@@ -107,6 +112,24 @@ TEST(MappingListChanges, AreAnnouncedBeforeAndAfterWithTheirPositions) {
          },
          {"will current 2 C<B [ABC]", "did current 2 C<B [ABC]", "will current 1 B<C [ABC]",
           "did current 1 B<C [ABC]"}},
+        {"bind an input of a mapping that is not in effect",
+         [](GXMappingList& list) {
+             list.setOutputForUIDInMapping(std::make_shared<GXOutputKeyPress>(7), "1:2:1~Button 1",
+                                           list.mappings()[2]);
+         },
+         {"will binding 2 C ~1:2:1~Button 1=7 [ABC]", "did binding 2 C ~1:2:1~Button 1=7 [ABC]"}},
+        {"remove a binding of the mapping in effect",
+         [](GXMappingList& list) {
+             list.setOutputForUIDInMapping(nullptr, "1:2:1~Button 1", list.mappings()[1]);
+         },
+         {"will binding 1 B ~1:2:1~Button 1=none [ABC]",
+          "did binding 1 B ~1:2:1~Button 1=none [ABC]"}},
+        {"a binding of no mapping announces nothing",
+         [](GXMappingList& list) {
+             list.setOutputForUIDInMapping(std::make_shared<GXOutputKeyPress>(7), "1:2:1~Button 1",
+                                           nullptr);
+         },
+         {}},
         {"refused edits announce nothing",
          [](GXMappingList& list) {
              list.moveMoveMappingFromIndex(3, 0);

@@ -64,7 +64,8 @@ TEST_F(MappingListTest, EditsInABatchAreSavedAndAnnouncedOnceAtItsEnd) {
     GXMappingList& list = f.engine->mappingList();
     list.beginChanges();
     list.beginChanges();
-    for (int i = 0; i < 1000; ++i) list.addMapping(std::make_shared<GXMapping>("M" + std::to_string(i)));
+    for (int i = 0; i < 1000; ++i)
+        list.addMapping(std::make_shared<GXMapping>("M" + std::to_string(i)));
     list.renameMappingTo(at(1), "B2");
     list.endChanges();
     EXPECT_EQ(f.defaults->writeCount(), writesBefore) << "nothing is written inside the batch";
@@ -82,6 +83,45 @@ TEST_F(MappingListTest, EditsInABatchAreSavedAndAnnouncedOnceAtItsEnd) {
     list.endChanges();
     list.endChanges();
     EXPECT_EQ(f.defaults->writeCount(), writesBefore + 1);
+}
+
+// A binding edit is saved like any edit of the list; its names and order stay, so neither
+// the list nor the mapping in effect is announced, except with the batch it is part of.
+TEST_F(MappingListTest, ABindingEditIsSavedAtOnceOrWithItsBatch) {
+    loadList({"A", "B"}, 1);
+    GXMappingList& list = f.engine->mappingList();
+    const std::string uid = "1:2:1~Button 1";
+    const auto storedBinding = [&]() -> std::shared_ptr<GXOutput> {
+        const auto stored =
+            GXMapping::initWithSerialization(f.defaults->all()[kMappingsDefaultsKey].at(0));
+        return stored ? stored->outputForUID(uid) : nullptr;
+    };
+    int writes = f.defaults->writeCount();
+    list.setOutputForUIDInMapping(std::make_shared<GXOutputKeyPress>(7), uid, at(0));
+    EXPECT_EQ(f.defaults->writeCount(), writes + 1);
+    const auto bound = std::dynamic_pointer_cast<GXOutputKeyPress>(storedBinding());
+    ASSERT_TRUE(bound);
+    EXPECT_EQ(bound->keyCode(), 7);
+    EXPECT_TRUE(recorder.names().empty());
+    EXPECT_EQ(f.engine->currentMapping(), at(1));
+    EXPECT_EQ(f.defaults->integerForKey(kSelectedDefaultsKey, 0), 1);
+
+    list.setOutputForUIDInMapping(nullptr, uid, at(0));
+    EXPECT_EQ(f.defaults->writeCount(), writes + 2);
+    EXPECT_EQ(storedBinding(), nullptr);
+    EXPECT_TRUE(recorder.names().empty());
+
+    writes = f.defaults->writeCount();
+    list.beginChanges();
+    list.setOutputForUIDInMapping(std::make_shared<GXOutputKeyPress>(8), uid, at(0));
+    list.setOutputForUIDInMapping(std::make_shared<GXOutputKeyPress>(9), uid, at(0));
+    EXPECT_EQ(f.defaults->writeCount(), writes) << "nothing is written inside the batch";
+    list.endChanges();
+    EXPECT_EQ(f.defaults->writeCount(), writes + 1);
+    const auto last = std::dynamic_pointer_cast<GXOutputKeyPress>(storedBinding());
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->keyCode(), 9);
+    EXPECT_EQ(recorder.names(), listChanged);
 }
 
 TEST_F(MappingListTest, WithoutAStoredListTheDefaultMappingStays) {

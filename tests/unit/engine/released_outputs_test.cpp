@@ -35,6 +35,19 @@ protected:
             << "the pointer must not move on";
         EXPECT_TRUE(f.engine->continousOutputs().empty());
     }
+    // Binds Button 1 of the current mapping through the list, as the output editor does.
+    void editButton1(std::shared_ptr<GXOutput> output) {
+        f.engine->mappingList().setOutputForUIDInMapping(
+            std::move(output), std::string(kPadUID) + "~Button 1", f.engine->currentMapping());
+    }
+    void expectOnlyTheKeyReleased() {
+        EXPECT_EQ(f.outputs.poster->eventsOf<KeyboardEvent>(),
+                  (std::vector<KeyboardEvent>{{12, true}, {12, false}}));
+        EXPECT_FALSE(key->running());
+        EXPECT_TRUE(mover->running()) << "another input's output stays held";
+        f.send(pad, kButton1, 0);  // the button's release finds nothing more to do
+        EXPECT_EQ(f.outputs.poster->eventsOf<KeyboardEvent>().size(), 2u);
+    }
     EngineFixture f;
     HIDDeviceRef pad;
     std::shared_ptr<GXOutputKeyPress> key;
@@ -87,6 +100,29 @@ TEST_F(ReleasedOutputsTest, WhenTheEngineGoesAway) {
     EXPECT_EQ(f.outputs.poster->eventsOf<KeyboardEvent>(),
               (std::vector<KeyboardEvent>{{12, true}, {12, false}}));
     EXPECT_FALSE(mover->running());
+}
+
+// An edit of the held key's own binding, replaced or removed, takes its input away from it.
+TEST_F(ReleasedOutputsTest, WhenItsBindingIsReplaced) {
+    editButton1(std::make_shared<GXOutputKeyPress>(13));
+    expectOnlyTheKeyReleased();
+}
+
+TEST_F(ReleasedOutputsTest, WhenItsBindingIsRemoved) {
+    editButton1(nullptr);
+    expectOnlyTheKeyReleased();
+}
+
+TEST_F(ReleasedOutputsTest, NotWhenAnotherBindingOrAnotherMappingIsEdited) {
+    GXMappingList& list = f.engine->mappingList();
+    const std::string button1 = std::string(kPadUID) + "~Button 1";
+    list.setOutputForUIDInMapping(std::make_shared<GXOutputKeyPress>(13),
+                                  std::string(kPadUID) + "~Button 2", f.engine->currentMapping());
+    list.setOutputForUIDInMapping(std::make_shared<GXOutputKeyPress>(13), button1,
+                                  list.mappings()[1]);
+    list.setOutputForUIDInMapping(key, button1, f.engine->currentMapping());  // the same output
+    EXPECT_TRUE(key->running());
+    EXPECT_EQ(f.outputs.poster->eventsOf<KeyboardEvent>().size(), 1u);
 }
 
 TEST_F(ReleasedOutputsTest, NotWhenAnotherDeviceGoesAwayOrTheMappingIsRenamed) {

@@ -1,4 +1,4 @@
-// The main controller's decisions that need no window: list answers, the error queue, the
+// The main controller's decisions that need no window: list answers, the sheet queue, the
 // foreground/element states and the tray icon's blink.
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include "foundation/manual_run_loop.h"
 #include "foundation/user_defaults.h"
 #include "ui_logic/application_presentation.h"
-#include "ui_logic/error_sheet_queue.h"
 #include "ui_logic/mapping_list_answers.h"
+#include "ui_logic/sheet_queue.h"
 #include "ui_logic/status_icon_state.h"
 
 namespace garvish {
@@ -59,24 +59,36 @@ TEST(MappingListAnswers, RemovalAndIndexesOutsideTheList) {
     EXPECT_EQ(mappingRowForIndex(0, 0), std::nullopt);
 }
 
-class FakeSheetWindow final : public ErrorSheetPresenter {
+class FakeSheetWindow final : public SheetPresenter {
 public:
-    bool hasAttachedSheet() const override { return errorSheetUp || fileDialogUp; }
+    bool hasAttachedSheet() const override { return errorSheetUp || fileDialogUp || alertUp; }
     void activateAndShowMainWindow() override { calls.push_back("front"); }
     void presentErrorSheet(const Error& error) override {
         calls.push_back("sheet " + error.localizedDescription);
         errorSheetUp = true;
     }
+    // A question of another window (the conflict alert), opened by its owner: it is attached
+    // like any sheet.
+    SheetQueue::OpenSheet alert(const std::string& text) {
+        return [this, text] {
+            calls.push_back("alert " + text);
+            alertUp = true;
+            return true;
+        };
+    }
+    // The sheet on screen closes, whichever it is.
+    void closeSheet() { errorSheetUp = alertUp = false; }
     bool errorSheetUp = false;
     bool fileDialogUp = false;
+    bool alertUp = false;
     Calls calls;
 };
 
 Error error(const std::string& text) { return Error{"Test", 1, text}; }
 
-TEST(ErrorSheetQueue, ThreeErrorsAreShownOneAtATimeOldestFirst) {
+TEST(SheetQueue, ThreeErrorsAreShownOneAtATimeOldestFirst) {
     auto window = std::make_shared<FakeSheetWindow>();
-    ErrorSheetQueue queue(window);
+    SheetQueue queue(window);
     queue.presentErrorSheet(error("one"));
     queue.presentErrorSheet(error("two"));
     queue.presentErrorSheet(error("three"));
@@ -86,19 +98,19 @@ TEST(ErrorSheetQueue, ThreeErrorsAreShownOneAtATimeOldestFirst) {
     for (const char* next : {"two", "three"}) {
         window->calls.clear();
         window->errorSheetUp = false;
-        queue.errorSheetDidEnd();
+        queue.sheetDidEnd();
         EXPECT_EQ(window->calls, (Calls{"front", std::string("sheet ") + next}));
     }
     window->calls.clear();
     window->errorSheetUp = false;
-    queue.errorSheetDidEnd();
+    queue.sheetDidEnd();
     EXPECT_TRUE(window->calls.empty());
-    EXPECT_FALSE(queue.isShowingError());
+    EXPECT_FALSE(queue.isShowingSheet());
 }
 
-TEST(ErrorSheetQueue, AnErrorWaitsWhileAFileDialogIsUp) {
+TEST(SheetQueue, AnErrorWaitsWhileAFileDialogIsUp) {
     auto window = std::make_shared<FakeSheetWindow>();
-    ErrorSheetQueue queue(window);
+    SheetQueue queue(window);
     window->fileDialogUp = true;
     queue.presentErrorSheet(error("one"));
     EXPECT_TRUE(window->calls.empty());
@@ -109,17 +121,102 @@ TEST(ErrorSheetQueue, AnErrorWaitsWhileAFileDialogIsUp) {
     queue.presentErrorSheet(error("two"));
     EXPECT_EQ(window->calls, (Calls{"front", "sheet one"}));
     window->errorSheetUp = false;
-    queue.errorSheetDidEnd();
+    queue.sheetDidEnd();
     EXPECT_EQ(window->calls, (Calls{"front", "sheet one", "front", "sheet two"}));
 }
 
-TEST(ErrorSheetQueue, AWindowThatReportsItsSheetLateStillGetsOneAtATime) {
+TEST(SheetQueue, AWindowThatReportsItsSheetLateStillGetsOneAtATime) {
     auto window = std::make_shared<FakeSheetWindow>();
-    ErrorSheetQueue queue(window);
+    SheetQueue queue(window);
     queue.presentErrorSheet(error("one"));
     window->errorSheetUp = false;  // the sheet is not attached yet
     queue.presentErrorSheet(error("two"));
     EXPECT_EQ(window->calls, (Calls{"front", "sheet one"}));
+}
+
+// Errors and alerts share one queue: whatever arrives while a sheet is up, of either kind,
+// is shown after it, in the order of arrival.
+TEST(SheetQueue, ErrorsAndAlertsTakeTurnsInTheirOrderOfArrival) {
+    const struct {
+        const char* what;
+        std::vector<std::string> arrivals;  // "E..." an error, "A..." an alert
+    } cases[] = {
+        {"an error during an alert comes after it", {"A1", "E1"}},
+        {"an alert during an error sheet waits for it", {"E1", "A1"}},
+        {"several of each, interleaved", {"A1", "E1", "A2", "E2", "E3", "A3"}},
+        {"alerts alone, as several conflicting files give", {"A1", "A2", "A3"}},
+    };
+    for (const auto& c : cases) {
+        auto window = std::make_shared<FakeSheetWindow>();
+        SheetQueue queue(window);
+        Calls shown;
+        for (const std::string& arrival : c.arrivals) {
+            if (arrival[0] == 'E') {
+                queue.presentErrorSheet(error(arrival));
+                shown.push_back("sheet " + arrival);
+            } else {
+                queue.presentSheet(window->alert(arrival));
+                shown.push_back("alert " + arrival);
+            }
+        }
+        EXPECT_EQ(window->calls, (Calls{"front", shown[0]})) << c.what;
+        EXPECT_EQ(queue.waitingCount(), c.arrivals.size() - 1) << c.what;
+        for (std::size_t i = 1; i < shown.size(); ++i) {
+            window->calls.clear();
+            window->closeSheet();
+            queue.sheetDidEnd();
+            EXPECT_EQ(window->calls, (Calls{"front", shown[i]})) << c.what << ", turn " << i;
+        }
+        window->calls.clear();
+        window->closeSheet();
+        queue.sheetDidEnd();
+        EXPECT_TRUE(window->calls.empty()) << c.what;
+        EXPECT_FALSE(queue.isShowingSheet()) << c.what;
+    }
+}
+
+TEST(SheetQueue, AnAlertWaitsWhileAFileDialogIsUpAsAnErrorDoes) {
+    auto window = std::make_shared<FakeSheetWindow>();
+    SheetQueue queue(window);
+    window->fileDialogUp = true;
+    queue.presentSheet(window->alert("one"));
+    EXPECT_TRUE(window->calls.empty());
+    EXPECT_EQ(queue.waitingCount(), 1u);
+    window->fileDialogUp = false;
+    queue.presentErrorSheet(error("two"));
+    EXPECT_EQ(window->calls, (Calls{"front", "alert one"}));
+    EXPECT_EQ(queue.waitingCount(), 1u);
+}
+
+TEST(SheetQueue, AnAlertThatReportsItselfLateStillHoldsTheOthersBack) {
+    auto window = std::make_shared<FakeSheetWindow>();
+    SheetQueue queue(window);
+    bool opened = false;
+    queue.presentSheet([&] { return opened = true; });  // not attached yet when asked
+    queue.presentErrorSheet(error("two"));
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(window->calls, Calls{"front"});
+    EXPECT_TRUE(queue.isShowingSheet());
+    queue.sheetDidEnd();
+    EXPECT_EQ(window->calls, (Calls{"front", "front", "sheet two"}));
+}
+
+TEST(SheetQueue, AnAlertWhoseOwnerIsGoneIsPassedOver) {
+    auto window = std::make_shared<FakeSheetWindow>();
+    SheetQueue queue(window);
+    queue.presentErrorSheet(error("one"));
+    queue.presentSheet([] { return false; });
+    queue.presentSheet(window->alert("three"));
+    window->closeSheet();
+    queue.sheetDidEnd();
+    // The gone one's turn leads straight to the next: nothing is left waiting for it.
+    EXPECT_EQ(window->calls, (Calls{"front", "sheet one", "front", "front", "alert three"}));
+    EXPECT_EQ(queue.waitingCount(), 0u);
+    EXPECT_TRUE(queue.isShowingSheet());
+    // The last sheet gone too: nothing is shown and nothing holds the queue.
+    SheetQueue alone(window);
+    alone.presentSheet([] { return false; });
+    EXPECT_FALSE(alone.isShowingSheet());
 }
 
 class FakeApplication final : public ApplicationPresenter {

@@ -1,4 +1,4 @@
-#include "ui/error_sheet_presenter.h"
+#include "ui/sheet_presenter.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -24,18 +24,18 @@ QString reasonFor(const Error& error) {
 
 }  // namespace
 
-bool QtErrorSheetPresenter::hasAttachedSheet() const {
+bool QtSheetPresenter::hasAttachedSheet() const {
     return sheet_ != nullptr || hasWindowModalDialog(window_);
 }
 
-void QtErrorSheetPresenter::activateAndShowMainWindow() {
+void QtSheetPresenter::activateAndShowMainWindow() {
     if (activate_)
         activate_();
     else
         showAndRaise(window_);
 }
 
-void QtErrorSheetPresenter::presentErrorSheet(const Error& error) {
+void QtSheetPresenter::presentErrorSheet(const Error& error) {
     auto* box = new QMessageBox(QMessageBox::Warning, QApplication::applicationDisplayName(),
                                 QString::fromStdString(error.localizedDescription), QMessageBox::Ok,
                                 window_);
@@ -50,8 +50,8 @@ void QtErrorSheetPresenter::presentErrorSheet(const Error& error) {
     QObject::connect(box, &QDialog::finished, box, [this, box] {
         if (sheet_ == box) sheet_ = nullptr;
         // The next sheet once this one has left the window.
-        if (ErrorSheetQueue* queue = queue_)
-            QTimer::singleShot(0, window_, [queue] { queue->errorSheetDidEnd(); });
+        if (SheetQueue* queue = queue_)
+            QTimer::singleShot(0, window_, [queue] { queue->sheetDidEnd(); });
     });
     box->open();
 }

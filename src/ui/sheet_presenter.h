@@ -4,21 +4,22 @@
 #include <QPointer>
 #include <functional>
 
-#include "ui_logic/error_sheet_queue.h"
+#include "ui_logic/sheet_queue.h"
 
 namespace garvish {
 
-// Error sheets on the main window: a window-modal message box opened without a nested event
-// loop, the reason in words where the description alone leaves the user guessing; its end
-// hands the queue the next error once the box has left the window.
-class QtErrorSheetPresenter final : public ErrorSheetPresenter {
+// The main window as the sheet queue sees it. Error sheets are its own: a window-modal
+// message box opened without a nested event loop, the reason in words where the description
+// alone leaves the user guessing; its end hands the queue the next sheet once the box has
+// left the window.
+class QtSheetPresenter final : public SheetPresenter {
 public:
     // `activate` brings the application and its main window to the front; none: the
     // window is shown and raised.
-    explicit QtErrorSheetPresenter(QWidget* window, std::function<void()> activate = {})
+    explicit QtSheetPresenter(QWidget* window, std::function<void()> activate = {})
         : window_(window), activate_(std::move(activate)) {}
     // The queue told when a sheet ends; set once the queue exists.
-    void setQueue(ErrorSheetQueue* queue) { queue_ = queue; }
+    void setQueue(SheetQueue* queue) { queue_ = queue; }
 
     bool hasAttachedSheet() const override;
     void activateAndShowMainWindow() override;
@@ -29,7 +30,7 @@ public:
 private:
     QPointer<QWidget> window_;
     std::function<void()> activate_;
-    ErrorSheetQueue* queue_ = nullptr;
+    SheetQueue* queue_ = nullptr;
     QPointer<QMessageBox> sheet_;
 };
 
