@@ -47,6 +47,7 @@ std::vector<std::string> GXPossibleNames::possibleMappingNames() const {
     auto add = [&names](const std::optional<std::string>& name) {
         if (present(name)) names.push_back(*name);
     };
+    add(app_.gameTitle);
     add(app_.bundleIdentifier);
     add(app_.localizedName);
     add(bundleFileName());
@@ -62,6 +63,7 @@ std::string GXPossibleNames::bestMappingName() const {
 }
 
 std::string GXPossibleNames::bestMappingNameAsFound() const {
+    if (present(app_.gameTitle)) return *app_.gameTitle;
     // Players and wrappers whose own name says nothing about the program they run.
     const bool special = app_.bundleIdentifier == "com.macromedia.Flash Player Debugger.app" ||
                          app_.bundleIdentifier == "com.macromedia.Flash Player.app" ||

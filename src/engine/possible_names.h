@@ -19,10 +19,13 @@ public:
     std::vector<std::string> windowTitles() const;
     std::optional<std::string> frontWindowTitle() const;
 
-    // Candidates in priority order: bundle identifier, localized name, bundle file name
-    // without extension, executable file name, front window title; absent ones left out.
+    // Candidates in priority order: game title, bundle identifier, localized name, bundle file
+    // name without extension, executable file name, front window title; absent ones left out.
+    // The title comes first: it is the name a player gives a game's mapping, and it names that
+    // one game where a class such as "steam_app_367520" says nothing to a reader.
     std::vector<std::string> possibleMappingNames() const;
 
+    // The game title when there is one, else the most telling of the application's own names.
     std::string bestMappingName() const;
 
 private:

@@ -1,8 +1,8 @@
 #include "linux_app/headless_mapper.h"
 
 #include "foundation/log.h"
+#include "linux_app/mapper_workspace.h"
 #include "linux_app/switch_logging_workspace.h"
-#include "platform/linux/desktop/session_workspace.h"
 
 namespace garvish {
 
@@ -30,8 +30,8 @@ std::unique_ptr<HeadlessMapper> HeadlessMapper::create(RunLoop& loop, UserDefaul
                                                        NotificationCenter& center) {
     std::unique_ptr<HeadlessMapper> mapper(new HeadlessMapper());
     // X11 or one of the Wayland compositors' ways, whichever the session offers; the log
-    // says which, or why none.
-    SessionWorkspace session = openSessionWorkspace(loop);
+    // says which, or why none. Steam games are named by their titles.
+    SessionWorkspace session = openMapperWorkspace(loop);
     logInfo(session.choice.explanation);
     std::shared_ptr<Workspace> workspace;
     if (session.workspace) {

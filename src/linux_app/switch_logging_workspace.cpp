@@ -25,9 +25,14 @@ std::string SwitchLoggingWorkspace::describeSwitch(const RunningApplication& app
         identifier = *application.localizedName;
     else
         identifier = "(unknown)";
-    std::string line = "Application in front: " + identifier;
+    std::string details;
+    if (application.gameTitle && !application.gameTitle->empty())
+        details = "game \"" + *application.gameTitle + "\"";
     if (application.processIdentifier > 0)
-        line += " (process " + std::to_string(application.processIdentifier) + ")";
+        details += (details.empty() ? "process " : ", process ") +
+                   std::to_string(application.processIdentifier);
+    std::string line = "Application in front: " + identifier;
+    if (!details.empty()) line += " (" + details + ")";
     line += "; mapping \"" + mappingName + "\".";
     return line;
 }

@@ -9,8 +9,9 @@
 namespace garvish {
 
 // Passes a workspace through and logs one line each time another application comes to the
-// front, after the mapping has been chosen for it: the application's identifier and the
-// mapping now in effect. What a user without windows reads to see switching work.
+// front, after the mapping has been chosen for it: the application's identifier (and its
+// game's title) and the mapping now in effect. What a user without windows reads to see switching
+// work.
 class SwitchLoggingWorkspace final : public Workspace {
 public:
     using MappingName = std::function<std::string()>;

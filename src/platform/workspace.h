@@ -21,6 +21,10 @@ struct RunningApplication {
     std::optional<std::string> bundlePath;
     // The program file of the process.
     std::optional<std::string> executablePath;
+    // The game's title as the game store's library lists it (a Steam game's name), when the
+    // application is an installed game. Braced so that initializer lists that end before it
+    // stay complete.
+    std::optional<std::string> gameTitle{};
 
     friend bool operator==(const RunningApplication&, const RunningApplication&) = default;
 };

@@ -1,22 +1,22 @@
 #include "ui_app/windowed_mapper.h"
 
 #include "foundation/log.h"
+#include "linux_app/mapper_workspace.h"
 #include "overlay/mouse_cursor.h"
-#include "platform/linux/desktop/session_workspace.h"
 #include "platform/linux/x11/x11_pointer_overlay.h"
 #include "ui/qt_application_activity.h"
 
 namespace garvish {
 
-std::unique_ptr<WindowedMapper> WindowedMapper::create(RunLoop& loop, UserDefaults& defaults,
-                                                       NotificationCenter& center,
-                                                       bool trayAvailable,
-                                                       std::function<void()> openControllerSettings) {
+std::unique_ptr<WindowedMapper> WindowedMapper::create(
+    RunLoop& loop, UserDefaults& defaults, NotificationCenter& center, bool trayAvailable,
+    std::function<void()> openControllerSettings) {
     std::unique_ptr<WindowedMapper> mapper(new WindowedMapper());
     mapper->activity_ = std::make_shared<QtApplicationActivity>(center);
     // X11 or one of the Wayland compositors' ways, whichever the session offers; the log
     // says which, or why none, and the window shows what the user has to do, if anything.
-    SessionWorkspace session = openSessionWorkspace(loop);
+    // Steam games are named by their titles.
+    SessionWorkspace session = openMapperWorkspace(loop);
     logInfo(session.choice.explanation);
     std::shared_ptr<Workspace> workspace = session.workspace;
     mapper->linux_ =

@@ -47,6 +47,28 @@ TEST(GXPossibleNames, CandidatesComeInPriorityOrderAndSkipWhatIsMissing) {
     EXPECT_EQ(GXPossibleNames(RunningApplication{}, workspace).possibleMappingNames(), Names{});
 }
 
+TEST(GXPossibleNames, AGameTitleComesFirstAndIsTheBestName) {
+    FakeWorkspace workspace;
+    workspace.windows = {{42, "Level 1"}};
+    RunningApplication app = fullApp();
+    app.gameTitle = "Hollow Knight";
+    EXPECT_EQ(GXPossibleNames(app, workspace).possibleMappingNames(),
+              (Names{"Hollow Knight", "org.example.Game", "Game", "org.example.Game", "game-bin",
+                     "Level 1"}));
+    EXPECT_EQ(GXPossibleNames(app, workspace).bestMappingName(), "Hollow Knight");
+
+    // Also for a wrapper whose own names would otherwise be passed over.
+    RunningApplication wine{42, "steam_app_367520", "wine.bin", std::nullopt,
+                            "/proton/bin/wine64-preloader"};
+    wine.gameTitle = "Hollow Knight";
+    EXPECT_EQ(GXPossibleNames(wine, workspace).bestMappingName(), "Hollow Knight");
+
+    // An empty title is no name.
+    app.gameTitle = "";
+    EXPECT_EQ(GXPossibleNames(app, workspace).possibleMappingNames().front(), "org.example.Game");
+    EXPECT_EQ(GXPossibleNames(app, workspace).bestMappingName(), "Game");
+}
+
 struct BestNameCase {
     const char* label;
     std::optional<std::string> bundleIdentifier, localizedName, bundlePath, executablePath;
@@ -85,8 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The name is stored as JSON, which holds only UTF-8: stray bytes become U+FFFD.
         BestNameCase{"TitleNotUTF8", none, none, none, "/bin/x", "Caf\xE9 \xC0\xAF",
                      "Caf\uFFFD \uFFFD\uFFFD"},
-        BestNameCase{"ExecutableNotUTF8", none, none, none, "/bin/g\xFFme", none,
-                     "g\uFFFDme"}),
+        BestNameCase{"ExecutableNotUTF8", none, none, none, "/bin/g\xFFme", none, "g\uFFFDme"}),
     [](const testing::TestParamInfo<BestNameCase>& info) { return info.param.label; });
 
 }  // namespace

@@ -35,5 +35,17 @@ TEST(SwitchLoggingWorkspace, LogsEachSwitchAfterTheMappingIsChosen) {
     EXPECT_EQ(log->messages().size(), 3u);
 }
 
+TEST(SwitchLoggingWorkspace, NamesTheGameOfASteamWindow) {
+    RunningApplication game{4242, "steam_app_367520", std::nullopt, std::nullopt, std::nullopt};
+    game.gameTitle = "Hollow Knight";
+    EXPECT_EQ(SwitchLoggingWorkspace::describeSwitch(game, "Hollow Knight"),
+              "Application in front: steam_app_367520 (game \"Hollow Knight\", process 4242); "
+              "mapping \"Hollow Knight\".");
+    game.processIdentifier = 0;
+    EXPECT_EQ(SwitchLoggingWorkspace::describeSwitch(game, "Desktop"),
+              "Application in front: steam_app_367520 (game \"Hollow Knight\"); mapping "
+              "\"Desktop\".");
+}
+
 }  // namespace
 }  // namespace garvish
