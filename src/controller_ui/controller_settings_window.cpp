@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "driver/tray_settings.h"
 #include "driver/zuzoroz_oderez.h"
 #include "foundation/user_defaults.h"
 #include "qt/user_windows.h"
@@ -67,7 +68,7 @@ ControllerSettingsWindow::ControllerSettingsWindow(std::weak_ptr<ZuzorozOderez> 
     connect(ui_->hideDockIconButton, &QCheckBox::toggled, this, [this] {
         const int state = stateOf(ui_->hideDockIconButton);
         // The check box is bound to its own setting; the front end applies its rule.
-        defaults_.setObjectForKey("hideDockIcon", state != 0);
+        TraySettings(defaults_).setTrayOnlyChosen(state != 0);
         withFrontEnd([&](ZuzorozOderez& z) { z.hideDockIcon(state); });
     });
     connect(ui_->loginItemsButton, &QCheckBox::toggled, this, [this](bool on) {
@@ -93,16 +94,16 @@ void ControllerSettingsWindow::setTrayAvailable(bool available) {
 void ControllerSettingsWindow::waitForTray(std::function<bool()> trayShown) {
     auto* retry = new QTimer(this);
     retry->setInterval(2000);
-    connect(retry, &QTimer::timeout, this, [this, retry, trayShown = std::move(trayShown),
-                                            tries = 0]() mutable {
-        if (trayShown()) {
-            retry->deleteLater();
-            setTrayAvailable(true);
-            withFrontEnd([](ZuzorozOderez& z) { z.updateButtonState(); });
-        } else if (++tries >= 15) {
-            retry->deleteLater();
-        }
-    });
+    connect(retry, &QTimer::timeout, this,
+            [this, retry, trayShown = std::move(trayShown), tries = 0]() mutable {
+                if (trayShown()) {
+                    retry->deleteLater();
+                    setTrayAvailable(true);
+                    withFrontEnd([](ZuzorozOderez& z) { z.updateButtonState(); });
+                } else if (++tries >= 15) {
+                    retry->deleteLater();
+                }
+            });
     retry->start();
 }
 

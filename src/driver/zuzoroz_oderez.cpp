@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "driver/tray_settings.h"
 #include "foundation/log.h"
 
 namespace garvish {
@@ -36,7 +37,7 @@ std::shared_ptr<ZuzorozOderez> ZuzorozOderez::create(XboxOneController& controll
     self->services_ = std::move(services);
     if (self->services_.loop) {
         if (!defaults.boolForKey("firstStartDone")) {
-            defaults.setObjectForKey("menuBarMenu", true);
+            TraySettings(defaults).setTrayItemShown(true);
             defaults.setObjectForKey("firstStartDone", true);
         }
     }

@@ -2,6 +2,7 @@
 // everything goes through the interfaces of controller_panel.h.
 #include <cstdlib>
 
+#include "driver/tray_settings.h"
 #include "driver/zuzoroz_oderez.h"
 #include "foundation/log.h"
 
@@ -100,7 +101,8 @@ void ZuzorozOderez::awakeFromNib() {
 
 void ZuzorozOderez::updateButtonState() {
     ControllerPanelView* view = services_.view;
-    const bool menuBar = defaults_->boolForKey("menuBarMenu");
+    const TraySettings tray(*defaults_);
+    const bool menuBar = tray.trayItemShown();
     if (menuBar)
         addMenuBarMenu();
     else
@@ -109,7 +111,7 @@ void ZuzorozOderez::updateButtonState() {
         view->setCheckBoxState(PanelCheckBox::MenuBarMenu, menuBar);
         view->setCheckBoxState(PanelCheckBox::LoginItems, isLaunchAtStartup());
         // Keeping the application in the tray needs the tray item: it stays on.
-        const bool trayOnly = defaults_->boolForKey("hideDockIcon");
+        const bool trayOnly = tray.trayOnlyChosen();
         view->setCheckBoxState(PanelCheckBox::HideDockIcon, trayOnly);
         if (trayOnly) hideDockIcon(1);
     }
@@ -210,10 +212,10 @@ void ZuzorozOderez::removeMenuBarMenu() { statusItem_.reset(); }
 void ZuzorozOderez::toggleMenuBarMenu(int state) {
     if (state != 0) {
         addMenuBarMenu();
-        defaults_->setObjectForKey("menuBarMenu", true);
+        TraySettings(*defaults_).setTrayItemShown(true);
     } else {
         removeMenuBarMenu();
-        defaults_->setObjectForKey("menuBarMenu", false);
+        TraySettings(*defaults_).setTrayItemShown(false);
     }
 }
 
@@ -224,8 +226,9 @@ void ZuzorozOderez::hideDockIcon(int state) {
             view->setCheckBoxState(PanelCheckBox::MenuBarMenu, true);
             view->setCheckBoxEnabled(PanelCheckBox::MenuBarMenu, false);
         }
-        if (!defaults_->objectForKey("menuBarMenu")) {
-            defaults_->setObjectForKey("menuBarMenu", true);
+        TraySettings tray(*defaults_);
+        if (!tray.trayItemChosen()) {
+            tray.setTrayItemShown(true);
             addMenuBarMenu();
         }
     } else if (view) {

@@ -9,6 +9,8 @@
 
 namespace garvish {
 
+void traceLineByLine() { std::setvbuf(stdout, nullptr, _IOLBF, 0); }
+
 std::unique_ptr<DriverHost> DriverHost::create(RunLoop& loop, UserDefaults& defaults,
                                                NotificationCenter& notifications,
                                                ControllerPanelServices services,
@@ -26,8 +28,9 @@ std::unique_ptr<DriverHost> DriverHost::create(RunLoop& loop, UserDefaults& defa
     host->controller_ = std::make_unique<XboxOneController>(
         DriverEnvironment{*host->bus_, defaults, notifications, SteadyClock::shared(), streams},
         kDefaultVendorId, kDefaultProductId);
-    host->frontEnd_ = ZuzorozOderez::create(*host->controller_, notifications, defaults,
-                                            UinputGamepadDevice::factory(loop), std::move(services));
+    host->frontEnd_ =
+        ZuzorozOderez::create(*host->controller_, notifications, defaults,
+                              UinputGamepadDevice::factory(loop), std::move(services));
     if (!host->frontEnd_) return nullptr;
     host->frontEnd_->enableRumble(loop);
     return host;

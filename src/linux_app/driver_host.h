@@ -11,6 +11,10 @@
 
 namespace garvish {
 
+// The trace is read as it comes, also through a pipe: standard output goes out a line at a
+// time. Called at the start, before anything is written there.
+void traceLineByLine();
+
 // The controller driver on the real system: libusb and usbfs for the controller,
 // /dev/uinput for the virtual game pad, the trace on standard output unless that is the
 // journal.

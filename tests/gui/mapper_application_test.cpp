@@ -1,6 +1,6 @@
-// The mapper's windows as the application puts them together, over an engine on fakes: the
-// "Mappings" menu, the tray menu, closing the window with and without a tray, mapping files
-// handed over, and the window's sheets taking turns.
+// The mapper's windows as the application's start-up puts them together, over an engine on
+// fakes: the "Mappings" menu, the tray menu, closing the window with and without a tray,
+// mapping files handed over by a later start, and the window's sheets taking turns.
 #include "ui_app/mapper_application.h"
 
 #include <QAction>
@@ -10,11 +10,12 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 
-#include "gui/mapper_rig.h"
+#include "gui/startup_rig.h"
 #include "mapping/output_key_press.h"
 #include "temp_dir.h"
 #include "ui/main_window.h"
 #include "ui/mapper_tray_item.h"
+#include "ui_app/windowed_startup.h"
 #include "ui_logic/application_presentation.h"
 
 using namespace garvish;
@@ -23,33 +24,34 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The windows over the rig's engine, as the application builds them.
+// The windows over the rig's engine, as the application's start-up builds them.
 struct Assembled {
-    explicit Assembled(bool trayAvailable = true, bool withDriver = true) {
-        MapperApplicationServices services;
-        services.controller.engine = rig.engine;
-        services.controller.defaults = rig.defaults;
-        services.controller.loop = &rig.loop;
-        services.controller.center = &rig.center;
-        services.controller.workspace = rig.workspace;
-        services.controller.trayAvailable = trayAvailable;
-        if (withDriver) services.openControllerSettings = [this] { ++controllerSettingsOpened; };
+    explicit Assembled(bool trayAvailable = true, bool withDriver = true)
+        : startup(services, request(withDriver)) {
+        services.desktopDouble.panel.statusBar.available = trayAvailable;
         for (const char* name : {"Racing", "Flying"})
             rig.engine->mappingList().addMapping(std::make_shared<GXMapping>(name));
-        windows = std::make_unique<MapperApplication>(std::move(services));
-        windows->mappings().dialogs().setUseNativeDialogs(false);
     }
+    static WindowedStartupRequest request(bool withDriver) {
+        WindowedStartupRequest r;
+        r.withDriver = withDriver;
+        return r;
+    }
+    // The start-up's steps up to the main loop, then what they left for the loop.
     void launch() {
-        windows->controller().applicationWillFinishLaunching();
-        windows->controller().applicationDidFinishLaunching(false);
+        if (const std::optional<int> ended = startup.launch())
+            qFatal("the start ended with status %d", *ended);
+        windows = startup.mapperWindows();
         rig.loop.runPending();
     }
     GXMainWindow& window() { return windows->controller().window(); }
     MapperTrayItem& tray() { return windows->controller().tray(); }
 
-    MapperRig rig;
-    int controllerSettingsOpened = 0;
-    std::unique_ptr<MapperApplication> windows;
+    StartupRig services;
+    MapperRig& rig = services.rig;
+    int& controllerSettingsOpened = services.controllerSettingsOpened;
+    WindowedStartup startup;
+    MapperApplication* windows = nullptr;
 };
 
 // The message box named `name` on screen over `window`, if any.
@@ -161,7 +163,7 @@ private slots:
             QVERIFY(GXMapping(name).writeToURL(path));
             files << QByteArray::fromStdString(path.string());
         }
-        a.windows->openFiles(files);
+        a.services.instanceDouble.receive(InstanceMessage{{}, files});
         a.rig.loop.runPending();
         std::vector<std::string> names;
         for (const auto& m : a.rig.engine->mappingList().mappings()) names.push_back(m->name());

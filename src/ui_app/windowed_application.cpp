@@ -1,0 +1,66 @@
+#include "ui_app/windowed_application.h"
+
+#include <signal.h>
+
+#include <QApplication>
+#include <QLocale>
+#include <cstdio>
+#include <memory>
+
+#include "foundation/localized_strings.h"
+#include "linux_app/display_check.h"
+#include "linux_app/driver_host.h"
+#include "ui/qt_string_table.h"
+#include "ui/translations.h"
+#include "ui_app/linux_windowed_services.h"
+#include "ui_app/windowed_startup.h"
+
+namespace garvish {
+
+namespace {
+
+sigset_t stopSignalSet() {
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    return stops;
+}
+
+void nameTheApplication() {
+    QApplication::setApplicationName(QStringLiteral("garvish"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Garvish"));
+    QApplication::setDesktopFileName(QStringLiteral("garvish"));
+    // Closing the window may leave the application in the tray; it decides when to quit.
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+}  // namespace
+
+int runWindowedApplication(int argc, char** argv, const LaunchOptions& options,
+                           const ProgramPaths& paths) {
+    traceLineByLine();
+    if (!displayReachable()) {
+        std::fprintf(stderr,
+                     "garvish: no display found; garvish --headless runs without windows\n");
+        return 1;
+    }
+    // Qt starts threads of its own: SIGINT and SIGTERM must be blocked in all of them, so
+    // that only the loop's signalfd sees them.
+    const sigset_t stops = stopSignalSet();
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+    QApplication app(argc, argv);
+    // Its threads are made; until the loop takes them, the stop signals end this one at once.
+    pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
+    nameTheApplication();
+    const Translations translations(QLocale{});
+    // The logic's texts (key names, its errors) come from the same translations.
+    setStringTable(std::make_shared<QtStringTable>());
+
+    const WindowedStartupRequest request = WindowedStartupRequest::from(options);
+    LinuxWindowedServices services(request.arguments, paths);
+    WindowedStartup startup(services, request);
+    return startup.run();
+}
+
+}  // namespace garvish

@@ -1,0 +1,205 @@
+#include "ui_app/windowed_startup.h"
+
+#include <QTimer>
+#include <cstdio>
+#include <filesystem>
+
+#include "controller_ui/controller_settings_window.h"
+#include "driver/driver_permissions.h"
+#include "driver/tray_settings.h"
+#include "ui/main_controller.h"
+
+namespace garvish {
+
+WindowedStartupRequest WindowedStartupRequest::from(const LaunchOptions& options) {
+    WindowedStartupRequest request;
+    for (const std::string& o : options.handedOptions)
+        request.arguments << QString::fromStdString(o);
+    // Mapping files by absolute path: the running instance has a folder of its own.
+    // The names stay the bytes they were: not every file name is text.
+    for (const std::string& f : options.files)
+        request.files << QByteArray::fromStdString(
+            std::filesystem::absolute(f).lexically_normal().string());
+    request.withDriver = !options.mapperOnly;
+    request.atLogin = options.atLogin;
+    request.pointerMarker = options.pointerMarker;
+    request.trace = options.trace;
+    return request;
+}
+
+WindowedStartup::WindowedStartup(WindowedStartupServices& services, WindowedStartupRequest request)
+    : services_(services), request_(std::move(request)) {}
+
+WindowedStartup::~WindowedStartup() { tearDown(); }
+
+MapperApplication* WindowedStartup::mapperWindows() const {
+    return mapper_ ? &mapper_->windows() : nullptr;
+}
+
+int WindowedStartup::run() {
+    if (const std::optional<int> ended = launch()) return *ended;
+    const int status = runMainLoop();
+    tearDown();
+    return status;
+}
+
+std::optional<int> WindowedStartup::launch() {
+    if (const std::optional<int> handedOver = handOverOrContinue()) return handedOver;
+    openPrimaryServices();
+    // Without the driver no USB device is opened and its rules do not matter: the kernel's
+    // drivers keep every pad, and the controller's window and tray item have nothing to show.
+    if (request_.withDriver) {
+        if (const std::optional<int> noUsb = createDriver()) return noUsb;
+        if (const std::optional<int> refused = checkDriverRules()) return refused;
+    }
+    buildWindows();
+    listenToLaterStarts();
+    finishLaunching();
+    openHandedFiles();
+    return std::nullopt;
+}
+
+std::optional<int> WindowedStartup::handOverOrContinue() {
+    // Before the driver touches the controller: a running instance gets our command line.
+    StartupInstance& instance = services_.instance();
+    switch (instance.start(InstanceMessage{request_.arguments, request_.files})) {
+        case StartupInstance::Role::HandedOver:
+            return 0;
+        case StartupInstance::Role::Failed:
+            std::fprintf(stderr, "garvish: %s\n", qPrintable(instance.errorString()));
+            return 1;
+        case StartupInstance::Role::Primary:
+            break;
+    }
+    return std::nullopt;
+}
+
+void WindowedStartup::openPrimaryServices() {
+    loop_ = &services_.runLoop();
+    services_.watchStopSignals([this](int signal) { stopOnSignal(signal); });
+    defaults_ = &services_.settings();
+    desktop_ = &services_.desktop();
+}
+
+void WindowedStartup::stopOnSignal(int signal) {
+    // Before the main loop runs (a modal alert may run a loop of its own) quitting it would
+    // do nothing: the process ends as it would without us.
+    if (!mainLoopRuns_) {
+        services_.endAsSignalled(signal);
+        return;
+    }
+    services_.quitMainLoop();
+}
+
+std::optional<int> WindowedStartup::createDriver() {
+    ControllerPanelServices panel;
+    panel.loop = loop_;
+    panel.statusBar = &desktop_->statusBar();
+    panel.loginItems = &desktop_->loginItems();
+    panel.alerts = &desktop_->alerts();
+    panel.application = &desktop_->application();
+    panel.defaultHelpBaseURL = desktop_->helpBaseURL();
+    driver_ = services_.createDriver(std::move(panel), request_.trace);
+    if (!driver_) return 1;
+    return std::nullopt;
+}
+
+std::optional<int> WindowedStartup::checkDriverRules() {
+    // The driver starts only with its device rules in place and root's alone.
+    DriverPermissions permissions(desktop_->alerts(), services_.administrator(),
+                                  services_.rulesInstaller());
+    switch (permissions.checkOwnership(services_.checkDriverRules())) {
+        case DriverPermissions::Outcome::Passed:
+            return std::nullopt;
+        case DriverPermissions::Outcome::Repaired:
+            driver_->frontEnd().relaunch();
+            return 0;
+        case DriverPermissions::Outcome::Quit:
+        case DriverPermissions::Outcome::RepairFailed:
+            break;
+    }
+    return 1;
+}
+
+void WindowedStartup::buildWindows() {
+    if (driver_) {
+        window_ = std::make_unique<ControllerSettingsWindow>(driver_->frontEndPointer(), *defaults_,
+                                                             desktop_->statusBar().isAvailable());
+        driver_->frontEnd().setView(window_.get());
+        desktop_->showAlertsOver(window_.get());
+    }
+    // The mapper: its main window is what a user launching garvish gets.
+    std::function<void()> openControllerSettings;
+    if (driver_)
+        openControllerSettings = [&frontEnd = driver_->frontEnd()] { frontEnd.bringToFront(); };
+    mapper_ = services_.createMapper(desktop_->statusBar().isAvailable(),
+                                     std::move(openControllerSettings));
+}
+
+void WindowedStartup::listenToLaterStarts() {
+    launched_ = std::make_unique<QObject>();
+    services_.instance().setMessageHandler(
+        [this](const InstanceMessage& message) { takeMessage(message); });
+    // Messages that came while the rules alert was up are handed on from the loop.
+    services_.instance().startDelivering();
+}
+
+void WindowedStartup::takeMessage(const InstanceMessage& message) {
+    // A later start with mapping files hands them over: they are imported here in turn.
+    MapperApplication& windows = mapper_->windows();
+    if (!message.files.isEmpty()) {
+        windows.openFiles(message.files);
+        return;
+    }
+    // A second launch brings back the windows of this one. The controller's window comes
+    // back with it only where the user had it open.
+    if (window_ && window_->isVisible()) driver_->frontEnd().bringToFront();
+    windows.controller().reopen();
+}
+
+void WindowedStartup::finishLaunching() {
+    MainController& mapper = mapper_->windows().controller();
+    mapper.applicationWillFinishLaunching();
+    if (driver_) driver_->frontEnd().awakeFromNib();
+    // "Keep running in the tray" starts without a window, the mapper's included, but only
+    // where a tray shows the items: the user is never left with neither.
+    StatusBar& tray = desktop_->statusBar();
+    const bool trayOnly = TraySettings(*defaults_).startsInTrayOnly(tray.isAvailable());
+    // One window at the start, the mapper's; at a login start the tray may come up later.
+    if (window_) {
+        window_->startHidden(trayOnly);
+        if (!tray.isAvailable() && request_.atLogin)
+            window_->waitForTray([&tray] { return tray.isAvailable(); });
+    }
+    // The pointer marker, for recordings and presentations; the View menu switches it too.
+    if (request_.pointerMarker) mapper.setPointerMarkerShown(true);
+    // The driver starts once its window can show what it finds, and before the mapper's
+    // launch ends.
+    if (driver_) driver_->start();
+    mapper.applicationDidFinishLaunching(request_.atLogin, trayOnly);
+}
+
+void WindowedStartup::openHandedFiles() {
+    // Mapping files named on our own command line, once the list is loaded.
+    if (request_.files.isEmpty()) return;
+    QTimer::singleShot(0, launched_.get(),
+                       [this] { mapper_->windows().openFiles(request_.files); });
+}
+
+int WindowedStartup::runMainLoop() {
+    mainLoopRuns_ = true;
+    return services_.runMainLoop();
+}
+
+void WindowedStartup::tearDown() {
+    // The mapper goes first, releasing what it holds while events can still be posted; the
+    // front end lets go of its window before the window goes.
+    mapper_.reset();
+    if (driver_) driver_->frontEnd().setView(nullptr);
+    if (launched_) services_.instance().setMessageHandler({});
+    launched_.reset();
+    window_.reset();
+    driver_.reset();
+}
+
+}  // namespace garvish

@@ -1,0 +1,257 @@
+// The application's start-up order, as the program runs it, over recording services: the
+// hand-over to a running instance, the driver's device rules, the windows, the tray-only
+// start, when the driver starts, the mapping files of the command line, the stop signals
+// and the tear-down.
+#include "ui_app/windowed_startup.h"
+
+#include <signal.h>
+
+#include <QTest>
+
+#include "controller_ui/controller_settings_window.h"
+#include "gui/startup_rig.h"
+#include "temp_dir.h"
+#include "ui/main_window.h"
+
+using namespace garvish;
+using namespace garvish::guitest;
+using namespace std::chrono_literals;
+using State = ApplicationPresentation::State;
+
+Q_DECLARE_METATYPE(StartupInstance::Role)
+Q_DECLARE_METATYPE(std::vector<std::string>)
+
+namespace {
+
+WindowedStartupRequest request(bool withDriver = true) {
+    WindowedStartupRequest r;
+    r.arguments = QStringList{QStringLiteral("--trace")};
+    r.trace = true;
+    r.withDriver = withDriver;
+    return r;
+}
+
+std::vector<std::string> mappingNames(const MapperRig& rig) {
+    std::vector<std::string> names;
+    for (const auto& m : rig.engine->mappingList().mappings()) names.push_back(m->name());
+    return names;
+}
+
+}  // namespace
+
+class WindowedStartupTest : public QObject {
+    Q_OBJECT
+private slots:
+    void theStartAsksForItsServicesInItsOrder_data() {
+        QTest::addColumn<bool>("withDriver");
+        QTest::addColumn<std::vector<std::string>>("asked");
+        QTest::newRow("with the driver")
+            << true << std::vector<std::string>{"instance",     "run loop", "stop signals",
+                                                "settings",     "desktop",  "driver",
+                                                "rules check",  "mapper",   "deliver messages",
+                                                "driver start", "main loop"};
+        QTest::newRow("the mapper alone")
+            << false
+            << std::vector<std::string>{"instance", "run loop", "stop signals",     "settings",
+                                        "desktop",  "mapper",   "deliver messages", "main loop"};
+    }
+    void theStartAsksForItsServicesInItsOrder() {
+        QFETCH(bool, withDriver);
+        QFETCH(std::vector<std::string>, asked);
+        StartupRig services;
+        services.mainLoopStatus = 3;
+        WindowedStartup startup(services, request(withDriver));
+        QCOMPARE(startup.run(), 3);
+        QCOMPARE(services.asked, asked);
+        // This start's command line went to the instance, for a running one to take.
+        QCOMPARE(services.instanceDouble.handed.size(), size_t(1));
+        QCOMPARE(services.instanceDouble.handed[0].arguments, QStringList{"--trace"});
+        QCOMPARE(services.traceRequested, withDriver);
+        // Everything the start built is gone with the main loop.
+        QVERIFY(!startup.mapperWindows());
+        QVERIFY(!startup.controllerWindow());
+        QVERIFY(services.frontEnd.expired());
+    }
+
+    void aStartThatDoesNotBecomeTheInstanceEndsBeforeMakingAnything_data() {
+        QTest::addColumn<StartupInstance::Role>("role");
+        QTest::addColumn<int>("status");
+        QTest::newRow("handed over") << StartupInstance::Role::HandedOver << 0;
+        QTest::newRow("the running one does not answer") << StartupInstance::Role::Failed << 1;
+    }
+    void aStartThatDoesNotBecomeTheInstanceEndsBeforeMakingAnything() {
+        QFETCH(StartupInstance::Role, role);
+        QFETCH(int, status);
+        StartupRig services;
+        services.instanceDouble.role = role;
+        WindowedStartup startup(services, request());
+        QCOMPARE(startup.run(), status);
+        // No loop, no settings read, no driver, no window.
+        QCOMPARE(services.asked, std::vector<std::string>{"instance"});
+        QVERIFY(!startup.mapperWindows());
+        QVERIFY(!startup.controllerWindow());
+    }
+
+    void withoutUsbTheStartEndsBeforeTheRulesCheck() {
+        StartupRig services;
+        services.usbUsable = false;
+        WindowedStartup startup(services, request());
+        QCOMPARE(startup.run(), 1);
+        QCOMPARE(services.asked.back(), std::string("driver"));
+        QVERIFY(!services.wasAsked("rules check"));
+        QVERIFY(!startup.mapperWindows());
+    }
+
+    void theDeviceRulesDecideWhetherTheWindowsAreBuilt_data() {
+        QTest::addColumn<bool>("rulesInPlace");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("repairSucceeds");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("alerts");
+        QTest::addColumn<bool>("relaunched");
+        QTest::newRow("in place") << true << 0 << true << 5 << 0 << false;
+        QTest::newRow("Quit") << false << 0 << true << 1 << 1 << false;
+        QTest::newRow("alert dismissed") << false << -1 << true << 1 << 1 << false;
+        QTest::newRow("repaired") << false << 1 << true << 0 << 1 << true;
+        QTest::newRow("repair failed") << false << 1 << false << 1 << 2 << false;
+    }
+    void theDeviceRulesDecideWhetherTheWindowsAreBuilt() {
+        QFETCH(bool, rulesInPlace);
+        QFETCH(int, answer);
+        QFETCH(bool, repairSucceeds);
+        QFETCH(int, status);
+        QFETCH(int, alerts);
+        QFETCH(bool, relaunched);
+        StartupRig services;
+        services.mainLoopStatus = 5;
+        if (!rulesInPlace) services.rules.problems = {"70-garvish.rules is missing"};
+        services.desktopDouble.panel.alerts.answer = answer;
+        services.administratorDouble.succeeds = repairSucceeds;
+        WindowedStartup startup(services, request());
+        QCOMPARE(startup.run(), status);
+        QCOMPARE(int(services.desktopDouble.panel.alerts.shown.size()), alerts);
+        const bool repairRan = !rulesInPlace && answer == 1;
+        QCOMPARE(services.administratorDouble.ran,
+                 repairRan ? std::vector<std::string>{"garvish-install-rules"}
+                           : std::vector<std::string>{});
+        // Only rules in place build the windows and start the driver.
+        QCOMPARE(services.wasAsked("mapper"), rulesInPlace);
+        QCOMPARE(services.wasAsked("driver start"), rulesInPlace);
+        QCOMPARE(services.wasAsked("main loop"), rulesInPlace);
+        // A repair starts garvish again with this start's options, and quits this one.
+        const test::RecordingApplication& application = services.desktopDouble.panel.application;
+        QCOMPARE(application.launched.size(), size_t(relaunched ? 1 : 0));
+        QCOMPARE(application.terminated, relaunched ? 1 : 0);
+        if (relaunched)
+            QCOMPARE(application.launched[0],
+                     ZuzorozOderez::relaunchCommand(application.executable, application.args));
+    }
+
+    void theDriverStartsOnceTheWindowsExistAndBeforeTheLaunchFinishes() {
+        StartupRig services;
+        WindowedStartup startup(services, request());
+        QVERIFY(!startup.launch());
+        QVERIFY(services.atDriverStart);
+        QVERIFY(services.atDriverStart->controllerWindowAttached);
+        QVERIFY(services.atDriverStart->mapperBuilt);
+        QCOMPARE(services.atDriverStart->mapperState, State::Launching);
+        // Then the launch finished, and alerts are the controller window's sheets.
+        QCOMPARE(startup.mapperWindows()->controller().presentation().state(), State::Foreground);
+        QCOMPARE(services.desktopDouble.alertsOver,
+                 static_cast<QWidget*>(startup.controllerWindow()));
+    }
+
+    void keepingToTheTrayStartsWithNoWindowShown_data() {
+        QTest::addColumn<bool>("trayOnlyChosen");
+        QTest::addColumn<bool>("trayItemShown");
+        QTest::addColumn<bool>("trayAvailable");
+        QTest::addColumn<bool>("mapperWindowShown");
+        QTest::newRow("tray only") << true << true << true << false;
+        QTest::newRow("no tray to come back by") << true << true << false << true;
+        QTest::newRow("tray item off") << true << false << true << true;
+        QTest::newRow("not chosen") << false << true << true << true;
+    }
+    void keepingToTheTrayStartsWithNoWindowShown() {
+        QFETCH(bool, trayOnlyChosen);
+        QFETCH(bool, trayItemShown);
+        QFETCH(bool, trayAvailable);
+        QFETCH(bool, mapperWindowShown);
+        StartupRig services;
+        MemoryUserDefaults& settings = *services.rig.defaults;
+        settings.setObjectForKey("firstStartDone", true);
+        settings.setObjectForKey("hideDockIcon", trayOnlyChosen);
+        settings.setObjectForKey("menuBarMenu", trayItemShown);
+        services.desktopDouble.panel.statusBar.available = trayAvailable;
+        WindowedStartup startup(services, request());
+        QVERIFY(!startup.launch());
+        services.processEvents();
+        MainController& mapper = startup.mapperWindows()->controller();
+        QCOMPARE(mapper.window().isVisible(), mapperWindowShown);
+        QCOMPARE(mapper.presentation().state(),
+                 mapperWindowShown ? State::Foreground : State::Element);
+        // The controller's window waits for its controller either way.
+        QVERIFY(!startup.controllerWindow()->isVisible());
+    }
+
+    void filesOnTheCommandLineAreOpenedOnceTheLaunchHasFinished() {
+        StartupRig services;
+        TempDir dir;
+        WindowedStartupRequest r = request(false);
+        for (const char* name : {"Sailing", "Gliding"}) {
+            const auto path = dir.path() / (std::string(name) + ".garvish");
+            QVERIFY(GXMapping(name).writeToURL(path));
+            r.files << QByteArray::fromStdString(path.string());
+        }
+        bool checked = false;
+        services.mainLoop = [&] {
+            MapperApplication& windows = *services.mapperWindows;
+            QCOMPARE(windows.controller().presentation().state(), State::Foreground);
+            QCOMPARE(mappingNames(services.rig), std::vector<std::string>{"(default)"});
+            services.processEvents();
+            QCOMPARE(mappingNames(services.rig),
+                     (std::vector<std::string>{"(default)", "Sailing", "Gliding"}));
+            QCOMPARE(services.rig.engine->currentMapping()->name(), std::string("Gliding"));
+            checked = true;
+        };
+        WindowedStartup startup(services, r);
+        QCOMPARE(startup.run(), 0);
+        QVERIFY(checked);
+        // The running instance was handed the same files, had there been one.
+        QCOMPARE(services.instanceDouble.handed[0].files, r.files);
+    }
+
+    void aLaterStartBringsTheMapperWindowBack() {
+        StartupRig services;
+        WindowedStartup startup(services, request());
+        QVERIFY(!startup.launch());
+        GXMainWindow& window = startup.mapperWindows()->controller().window();
+        window.close();
+        services.rig.loop.advance(1ms);
+        QVERIFY(!window.isVisible());
+        services.instanceDouble.receive(InstanceMessage{{QStringLiteral("--trace")}, {}});
+        services.processEvents();
+        QVERIFY(window.isVisible());
+        // The controller's window stays where it was: closed.
+        QVERIFY(!startup.controllerWindow()->isVisible());
+    }
+
+    void aStopSignalEndsTheProcessBeforeTheMainLoopAndQuitsItOnceItRuns() {
+        {
+            StartupRig services;
+            WindowedStartup startup(services, request());
+            QVERIFY(!startup.launch());
+            services.stopSignal(SIGTERM);
+            QCOMPARE(services.asked.back(), std::string("end as signalled 15"));
+            QVERIFY(!services.wasAsked("quit"));
+        }
+        StartupRig services;
+        services.mainLoop = [&] { services.stopSignal(SIGINT); };
+        WindowedStartup startup(services, request());
+        QCOMPARE(startup.run(), 0);
+        QCOMPARE(services.asked.back(), std::string("quit"));
+        QVERIFY(!services.wasAsked("end as signalled 2"));
+    }
+};
+
+QTEST_MAIN(WindowedStartupTest)
+#include "windowed_startup_test.moc"
