@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/hid_usages.h"
+#include "hid/hid_usages.h"
 
 namespace garvish {
 namespace {

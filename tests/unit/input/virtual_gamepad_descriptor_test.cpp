@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "driver/vhid_device.h"
+#include "hid/hid_report_cutter.h"
 #include "input/gx_device.h"
 #include "input/hid_classifier.h"
-#include "input/hid_descriptor_parser.h"
-#include "input/hid_report_cutter.h"
+#include "input/hid_device.h"
 #include "input/input_tree_text.h"
 #include "test_support.h"
 

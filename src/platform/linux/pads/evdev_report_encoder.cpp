@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "foundation/format.h"
-#include "foundation/hid_usages.h"
+#include "hid/hid_usages.h"
 
 namespace garvish {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "foundation/format.h"
-#include "foundation/hid_usages.h"
+#include "hid/hid_usages.h"
 
 namespace garvish {
 

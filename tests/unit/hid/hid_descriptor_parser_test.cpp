@@ -1,8 +1,8 @@
-#include "input/hid_descriptor_parser.h"
+#include "hid/hid_descriptor_parser.h"
 
 #include <gtest/gtest.h>
 
-#include "test_support.h"
+#include "hid_fixtures.h"
 
 namespace garvish {
 namespace {

@@ -1,6 +1,6 @@
 // A HID report-descriptor parser after HID 1.11, section 6.2.2 (Report Descriptor) and
 // section 5.8 (Format of Items).
-#include "input/hid_descriptor_parser.h"
+#include "hid/hid_descriptor_parser.h"
 
 #include <algorithm>
 #include <set>
@@ -469,14 +469,6 @@ private:
 
 Result<HIDParsedDescriptor> parseHIDReportDescriptor(std::span<const std::uint8_t> descriptor) {
     return Parser(descriptor).run();
-}
-
-Result<HIDDeviceRef> makeHIDDevice(HIDDeviceProperties properties,
-                                   std::span<const std::uint8_t> descriptor) {
-    auto parsed = parseHIDReportDescriptor(descriptor);
-    if (!parsed) return parsed.error();
-    return HIDDeviceRef(
-        std::make_shared<const HIDDevice>(std::move(properties), std::move(parsed->elements)));
 }
 
 }  // namespace garvish
