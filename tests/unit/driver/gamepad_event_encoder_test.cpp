@@ -10,6 +10,8 @@
 
 #include "driver/vhid_device.h"
 #include "driver/zuzoroz_oderez.h"
+#include "hid/hid_descriptor_writer.h"
+#include "hid/hid_usages.h"
 
 namespace garvish::test {
 namespace {
@@ -239,6 +241,71 @@ TEST(GamepadEventEncoder, EachVirtualPadLayoutKeepsItsEvents) {
     }
 }
 
+// A descriptor in another writer's style: a usage range of buttons, padding, an array
+// field, 32-bit axes with four-byte extents and a hat counting from 1 with 0 for centred.
+TEST(GamepadEventEncoder, ReadsEveryVariableFieldOfAJoystick) {
+    using hid::kConstant, hid::kVariable, hid::kNullState;
+    HIDDescriptorWriter w;
+    w.item(HIDItemTag::UsagePage, hid::kGenericDesktopPage)
+        .item(HIDItemTag::Usage, hid::kJoystickUsage)
+        .collection(HIDCollectionType::Application)
+        .item(HIDItemTag::UsagePage, hid::kButtonPage)
+        .item(HIDItemTag::UsageMinimum, 1)
+        .item(HIDItemTag::UsageMaximum, 3)
+        .item(HIDItemTag::LogicalMinimum, 0)
+        .item(HIDItemTag::LogicalMaximum, 1)
+        .item(HIDItemTag::ReportSize, 1)
+        .item(HIDItemTag::ReportCount, 3)
+        .item(HIDItemTag::Input, kVariable)
+        .item(HIDItemTag::ReportCount, 5)
+        .item(HIDItemTag::Input, kConstant)
+        // An array of two 8-bit slots: hid-input reads it otherwise; here it gives nothing.
+        .item(HIDItemTag::UsageMinimum, 4)
+        .item(HIDItemTag::UsageMaximum, 9)
+        .item(HIDItemTag::LogicalMaximum, 9)
+        .item(HIDItemTag::ReportSize, 8)
+        .item(HIDItemTag::ReportCount, 2)
+        .item(HIDItemTag::Input, 0)
+        .item(HIDItemTag::UsagePage, hid::kGenericDesktopPage)
+        .item(HIDItemTag::Usage, hid::kXUsage)
+        .item(HIDItemTag::LogicalMinimum, -100000, HIDItemSize::Four)
+        .item(HIDItemTag::LogicalMaximum, 100000, HIDItemSize::Four)
+        .item(HIDItemTag::ReportSize, 32)
+        .item(HIDItemTag::ReportCount, 1)
+        .item(HIDItemTag::Input, kVariable)
+        .item(HIDItemTag::Usage, hid::kHatSwitchUsage)
+        .item(HIDItemTag::LogicalMinimum, 1)
+        .item(HIDItemTag::LogicalMaximum, 8)
+        .item(HIDItemTag::ReportSize, 8)
+        .item(HIDItemTag::Input, kVariable | kNullState)
+        .endCollection();
+    ASSERT_FALSE(w.error());
+    auto encoder = GamepadEventEncoder::fromDescriptor(w.bytes());
+    ASSERT_TRUE(encoder) << encoder.error().localizedDescription;
+    EXPECT_THAT(encoder->keys(), ElementsAre(BTN_TRIGGER, BTN_THUMB, BTN_THUMB2));
+    ASSERT_EQ(encoder->axes().size(), 3u);
+    EXPECT_EQ(encoder->axes()[0].code, ABS_X);
+    EXPECT_EQ(encoder->axes()[0].minimum, -100000);
+    EXPECT_EQ(encoder->axes()[0].maximum, 100000);
+    EXPECT_EQ(encoder->axes()[0].fuzz, 200000 / 256);
+    EXPECT_EQ(encoder->axes()[0].flat, 200000 / 16);
+
+    // Buttons 1 and 3, the array's two slots, X at -99999, the hat at 4 (down-right).
+    const std::vector<std::uint8_t> report = {0x05, 0x04, 0x09, 0x61, 0x79, 0xFE, 0xFF, 0x04};
+    EXPECT_EQ(events(encoder->encode(report)), (std::vector<Event>{{EV_KEY, BTN_TRIGGER, 1},
+                                                                   {EV_KEY, BTN_THUMB, 0},
+                                                                   {EV_KEY, BTN_THUMB2, 1},
+                                                                   {EV_ABS, ABS_X, -99999},
+                                                                   {EV_ABS, ABS_HAT0X, 1},
+                                                                   {EV_ABS, ABS_HAT0Y, 1},
+                                                                   {EV_SYN, SYN_REPORT, 0}}));
+    // 0 is outside the hat's range: centred.
+    const std::vector<std::uint8_t> centred = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    const auto v = values(encoder->encode(centred));
+    EXPECT_EQ(v.at(ABS_HAT0X), 0);
+    EXPECT_EQ(v.at(ABS_HAT0Y), 0);
+}
+
 TEST(GamepadEventEncoder, MalformedDescriptorsAreErrors) {
     struct Case {
         const char* what;
@@ -253,6 +320,12 @@ TEST(GamepadEventEncoder, MalformedDescriptorsAreErrors) {
         {"field too wide",
          {0x05, 0x01, 0x09, 0x05, 0xA1, 0x01, 0x09, 0x30, 0x75, 0x40, 0x95, 0x01, 0x81, 0x02,
           0xC0}},
+        // The pad's reports carry no report ID byte to tell reports apart.
+        {"report ids",
+         {0x05, 0x01, 0x09, 0x05, 0xA1, 0x01, 0x85, 0x01, 0x09, 0x30, 0x75, 0x08, 0x95, 0x01, 0x81,
+          0x02, 0xC0}},
+        {"unclosed collection",
+         {0x05, 0x01, 0x09, 0x05, 0xA1, 0x01, 0x09, 0x30, 0x75, 0x08, 0x95, 0x01, 0x81, 0x02}},
     };
     for (const Case& c : cases) {
         const auto encoder = GamepadEventEncoder::fromDescriptor(c.bytes);
