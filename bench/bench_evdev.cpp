@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "allocation_counter.h"
-#include "input/hid_descriptor_parser.h"
-#include "input/hid_report_cutter.h"
+#include "hid/hid_descriptor_parser.h"
+#include "hid/hid_report_cutter.h"
 #include "platform/linux/pads/evdev_report_encoder.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "foundation/atomic_file.h"
+#include "hid/hid_descriptor_parser.h"
+#include "hid/hid_report_cutter.h"
 #include "input/hex_text.h"
 #include "input/hid_classifier.h"
-#include "input/hid_descriptor_parser.h"
-#include "input/hid_report_cutter.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <span>
 #include <vector>
 
+#include "hid/hid_report_cutter.h"
 #include "input/gx_device.h"
 #include "input/hid_classifier.h"
-#include "input/hid_descriptor_parser.h"
-#include "input/hid_report_cutter.h"
+#include "input/hid_device.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);

@@ -3,44 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/hid_usages.h"
+#include "hid/hid_descriptor_writer.h"
+#include "hid/hid_hat.h"
+#include "hid/hid_usages.h"
 
 namespace garvish {
 namespace {
 
-// HID 1.11, 6.2.2: short items are a prefix byte (tag, type, size) and 0, 1, 2 or 4 data
-// bytes. Only the items a game pad needs are named here.
-enum HidItem : std::uint8_t {
-    kUsagePage = 0x05,
-    kUsage = 0x09,
-    kUsageMinimum = 0x19,
-    kUsageMaximum = 0x29,
-    kLogicalMinimum8 = 0x15,
-    kLogicalMaximum8 = 0x25,
-    kLogicalMinimum16 = 0x16,
-    kLogicalMaximum16 = 0x26,
-    kReportSize = 0x75,
-    kReportCount = 0x95,
-    kInput = 0x81,
-    kCollection = 0xA1,
-    kEndCollection = 0xC0,
-};
-
 using namespace hid;
-constexpr std::uint8_t kApplicationCollection = 0x01;
-constexpr std::uint8_t kPhysicalCollection = 0x00;
-// Input item flags (HID 1.11, 6.2.2.5): bit 0 constant, bit 1 variable, bit 2 relative,
-// bit 6 null state (a value outside the logical range means "no position").
-constexpr std::uint8_t kDataVariableAbsolute = 0x02;
-constexpr std::uint8_t kDataVariableRelative = 0x06;
-constexpr std::uint8_t kDataVariableAbsoluteNull = 0x42;
-constexpr std::uint8_t kConstant = 0x03;
-constexpr std::uint8_t kPhysicalMinimum8 = 0x35;
-constexpr std::uint8_t kPhysicalMaximum8 = 0x45;
-constexpr std::uint8_t kPhysicalMaximum16 = 0x46;
-constexpr std::uint8_t kUnit8 = 0x65;
-// HID 1.11, 6.2.2.7: English Rotation, degrees.
-constexpr std::uint8_t kUnitDegrees = 0x14;
 
 // The two usages of each pointer: pointer 0 is the right stick, 1 the left stick, 2 the
 // triggers. hid-input turns them into ABS_RX/ABS_RY, ABS_X/ABS_Y and ABS_Z/ABS_RZ.
@@ -73,58 +43,78 @@ std::uint8_t padButtonUsage(int index, bool hasHat) {
     return static_cast<std::uint8_t>(kFirstExtraUsage + index - kPadButtons);
 }
 
-void appendButtonBits(std::vector<std::uint8_t>& d, std::size_t count) {
-    d.insert(d.end(), {kLogicalMinimum8, 0, kLogicalMaximum8, 1, kReportSize, 1, kReportCount,
-                       static_cast<std::uint8_t>(count), kInput, kDataVariableAbsolute});
+void appendButtons(HIDDescriptorWriter& d, const std::vector<int>& buttonBits, bool gamePad,
+                   bool hasHat) {
+    d.item(HIDItemTag::UsagePage, kButtonPage);
+    if (gamePad) {
+        // One usage per bit, in the order of the bits (HID 1.11, 6.2.2.8).
+        for (int index : buttonBits) d.item(HIDItemTag::Usage, padButtonUsage(index, hasHat));
+    } else {
+        d.item(HIDItemTag::UsageMinimum, 1)
+            .item(HIDItemTag::UsageMaximum, static_cast<std::int64_t>(buttonBits.size()));
+    }
+    d.item(HIDItemTag::LogicalMinimum, 0)
+        .item(HIDItemTag::LogicalMaximum, 1)
+        .item(HIDItemTag::ReportSize, 1)
+        .item(HIDItemTag::ReportCount, static_cast<std::int64_t>(buttonBits.size()))
+        .item(HIDItemTag::Input, kVariable);
+}
+
+// Eight directions clockwise from up, 45 degrees apart; 8 is the null state.
+void appendHat(HIDDescriptorWriter& d) {
+    d.item(HIDItemTag::UsagePage, kGenericDesktopPage)
+        .item(HIDItemTag::Usage, kHatSwitchUsage)
+        .item(HIDItemTag::LogicalMinimum, 0)
+        .item(HIDItemTag::LogicalMaximum, 7)
+        .item(HIDItemTag::PhysicalMinimum, 0)
+        .item(HIDItemTag::PhysicalMaximum, 315)
+        .item(HIDItemTag::Unit, kUnitDegrees)
+        .item(HIDItemTag::ReportSize, 4)
+        .item(HIDItemTag::ReportCount, 1)
+        .item(HIDItemTag::Input, kVariable | kNullState)
+        // The axes below have no unit, and physical = logical again.
+        .item(HIDItemTag::Unit, 0)
+        .item(HIDItemTag::PhysicalMaximum, 0);
+}
+
+// Each pointer a physical collection of two signed 16-bit axes over -1..+1 scaled.
+void appendPointers(HIDDescriptorWriter& d, int pointers, bool relative) {
+    d.item(HIDItemTag::UsagePage, kGenericDesktopPage)
+        .item(HIDItemTag::LogicalMinimum, -VHIDDevice::kLogicalLimit)
+        .item(HIDItemTag::LogicalMaximum, VHIDDevice::kLogicalLimit)
+        .item(HIDItemTag::ReportSize, 16)
+        .item(HIDItemTag::ReportCount, 2);
+    for (int i = 0; i < pointers; ++i) {
+        d.item(HIDItemTag::Usage, kPointerUsage)
+            .collection(HIDCollectionType::Physical)
+            .item(HIDItemTag::Usage, kPointerAxes[i][0])
+            .item(HIDItemTag::Usage, kPointerAxes[i][1])
+            .item(HIDItemTag::Input, relative ? kVariable | kRelative : kVariable)
+            .endCollection();
+    }
 }
 
 std::vector<std::uint8_t> makeDescriptor(int type, const std::vector<int>& buttonBits, bool hasHat,
                                          int pointers, bool relative) {
     const bool gamePad = type == VHIDDevice::kGamepadType;
-    std::vector<std::uint8_t> d = {
-        kUsagePage,  kGenericDesktopPage,
-        kUsage,      static_cast<std::uint8_t>(gamePad ? kGamePadUsage : kJoystickUsage),
-        kCollection, kApplicationCollection,
-    };
-    const std::size_t buttons = buttonBits.size();
-    if (buttons > 0) {
-        d.insert(d.end(), {kUsagePage, kButtonPage});
-        if (gamePad) {
-            // One usage per bit, in the order of the bits (HID 1.11, 6.2.2.8).
-            for (int index : buttonBits) d.insert(d.end(), {kUsage, padButtonUsage(index, hasHat)});
-        } else {
-            d.insert(d.end(),
-                     {kUsageMinimum, 1, kUsageMaximum, static_cast<std::uint8_t>(buttons)});
-        }
-        appendButtonBits(d, buttons);
-    }
-    std::size_t bits = buttons;
+    HIDDescriptorWriter d;
+    d.item(HIDItemTag::UsagePage, kGenericDesktopPage)
+        .item(HIDItemTag::Usage, gamePad ? kGamePadUsage : kJoystickUsage)
+        .collection(HIDCollectionType::Application);
+    if (!buttonBits.empty()) appendButtons(d, buttonBits, gamePad, hasHat);
+    std::size_t bits = buttonBits.size();
     if (hasHat) {
-        // Eight directions clockwise from up, 45 degrees apart; 8 is the null state.
-        d.insert(d.end(),
-                 {kUsagePage, kGenericDesktopPage, kUsage, kHatSwitchUsage, kLogicalMinimum8, 0,
-                  kLogicalMaximum8, 7, kPhysicalMinimum8, 0, kPhysicalMaximum16, 0x3B, 0x01, kUnit8,
-                  kUnitDegrees, kReportSize, 4, kReportCount, 1, kInput, kDataVariableAbsoluteNull,
-                  // The axes below have no unit, and physical = logical again.
-                  kUnit8, 0, kPhysicalMaximum8, 0});
+        appendHat(d);
         bits += 4;
     }
     if (const std::size_t padding = (8 - bits % 8) % 8; padding > 0) {
-        d.insert(d.end(), {kReportSize, static_cast<std::uint8_t>(padding), kReportCount, 1, kInput,
-                           kConstant});
+        d.item(HIDItemTag::ReportSize, static_cast<std::int64_t>(padding))
+            .item(HIDItemTag::ReportCount, 1)
+            .item(HIDItemTag::Input, kConstant | kVariable);
     }
-    if (pointers > 0) {
-        d.insert(d.end(), {kUsagePage, kGenericDesktopPage, kLogicalMinimum16, 0x01, 0x80,
-                           kLogicalMaximum16, 0xFF, 0x7F, kReportSize, 16, kReportCount, 2});
-        for (int i = 0; i < pointers; ++i) {
-            d.insert(d.end(),
-                     {kUsage, kPointerUsage, kCollection, kPhysicalCollection, kUsage,
-                      kPointerAxes[i][0], kUsage, kPointerAxes[i][1], kInput,
-                      relative ? kDataVariableRelative : kDataVariableAbsolute, kEndCollection});
-        }
-    }
-    d.push_back(kEndCollection);
-    return d;
+    if (pointers > 0) appendPointers(d, pointers, relative);
+    d.endCollection();
+    return d.takeBytes();
 }
 
 // Coordinates outside -1..+1 are held at the limit, and a NaN counts as 0, so that the
@@ -206,13 +196,7 @@ int VHIDDevice::hatValue() const {
     // Opposite directions held together cancel out, as on a pad whose d-pad rocks.
     const int x = int{button(kPadRight)} - int{button(kPadLeft)};
     const int y = int{button(kPadDown)} - int{button(kPadUp)};
-    // Clockwise from up: up, up-right, right, down-right, down, down-left, left, up-left.
-    static constexpr int kByDirection[3][3] = {
-        {7, 0, 1},            // y = -1 (up): x = -1, 0, +1
-        {6, kHatCentred, 2},  // y = 0
-        {5, 4, 3},            // y = +1 (down)
-    };
-    return kByDirection[y + 1][x + 1];
+    return hidHatValue(hidHatDirectionOfSigns(x, y), 0, kHatCentred);
 }
 
 std::vector<std::uint8_t> VHIDDevice::state() const {

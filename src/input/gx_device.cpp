@@ -1,8 +1,8 @@
 #include "input/gx_device.h"
 
 #include "foundation/format.h"
-#include "foundation/hid_usages.h"
 #include "foundation/localized_strings.h"
+#include "hid/hid_usages.h"
 #include "input/gx_input_analog.h"
 #include "input/gx_input_button.h"
 #include "input/gx_input_hat.h"

@@ -1,7 +1,7 @@
 #include "input/gx_hid_manager.h"
 
 #include "foundation/log.h"
-#include "input/hid_descriptor_parser.h"
+#include "input/hid_device.h"
 
 namespace garvish {
 namespace {

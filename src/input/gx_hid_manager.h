@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "foundation/error.h"
+#include "hid/hid_report_cutter.h"
 #include "input/hid_device.h"
-#include "input/hid_report_cutter.h"
 #include "input/hid_value.h"
 #include "platform/hid_device_source.h"
 

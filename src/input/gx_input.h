@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "hid/hid_element.h"
 #include "input/gx_input_path_element.h"
-#include "input/hid_element.h"
 #include "input/hid_value.h"
 
 namespace garvish {

@@ -1,7 +1,7 @@
 #include "input/hid_classifier.h"
 
-#include "foundation/hid_usages.h"
-#include "input/hid_descriptor_parser.h"
+#include "hid/hid_descriptor_parser.h"
+#include "hid/hid_usages.h"
 
 namespace garvish {
 namespace {

@@ -1,5 +1,7 @@
 #include "input/hid_device.h"
 
+#include "hid/hid_descriptor_parser.h"
+
 namespace garvish {
 
 HIDDevice::HIDDevice(HIDDeviceProperties properties, std::vector<HIDElement> elements)
@@ -38,6 +40,14 @@ std::optional<std::string> HIDDevice::stringProperty(std::string_view key) const
     if (key == "Product") return properties_.product;
     if (key == "Location") return properties_.location;
     return std::nullopt;
+}
+
+Result<HIDDeviceRef> makeHIDDevice(HIDDeviceProperties properties,
+                                   std::span<const std::uint8_t> descriptor) {
+    auto parsed = parseHIDReportDescriptor(descriptor);
+    if (!parsed) return parsed.error();
+    return HIDDeviceRef(
+        std::make_shared<const HIDDevice>(std::move(properties), std::move(parsed->elements)));
 }
 
 }  // namespace garvish

@@ -3,22 +3,18 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "input/hid_element.h"
+#include "foundation/result.h"
+#include "hid/hid_element.h"
+#include "hid/hid_usage_pair.h"
 #include "platform/hid_device_properties.h"
 
 namespace garvish {
-
-// A usage page and usage pair, as the application collections of a device carry them.
-struct HIDUsagePair {
-    std::uint32_t usagePage = 0;
-    std::uint32_t usage = 0;
-    friend bool operator==(const HIDUsagePair&, const HIDUsagePair&) = default;
-};
 
 // One HID device: its properties and its elements in descriptor order. Immutable once built,
 // so values may point at its elements for as long as they hold the device.
@@ -57,5 +53,10 @@ private:
 };
 
 using HIDDeviceRef = std::shared_ptr<const HIDDevice>;
+
+// Parses the report descriptor (parseHIDReportDescriptor) and builds the device; an error
+// when the descriptor is malformed.
+Result<HIDDeviceRef> makeHIDDevice(HIDDeviceProperties properties,
+                                   std::span<const std::uint8_t> descriptor);
 
 }  // namespace garvish

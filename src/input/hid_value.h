@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "hid/hid_element.h"
 #include "input/hid_device.h"
-#include "input/hid_element.h"
 
 namespace garvish {
 

@@ -15,7 +15,7 @@
 #include "foundation/control_characters.h"
 #include "input/gx_device.h"
 #include "input/hex_text.h"
-#include "input/hid_descriptor_parser.h"
+#include "input/hid_device.h"
 #include "input/input_tree_text.h"
 #include "platform/linux/pads/evdev_node.h"
 #include "platform/linux/pads/hidraw_node.h"

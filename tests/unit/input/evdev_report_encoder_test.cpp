@@ -8,20 +8,23 @@
 #include <deque>
 
 #include "evdev_fixture.h"
+#include "foundation/atomic_file.h"
+#include "foundation/manual_run_loop.h"
+#include "hid/hid_report_cutter.h"
 #include "input/gx_device.h"
 #include "input/gx_input.h"
-#include "input/hid_descriptor_parser.h"
-#include "input/hid_report_cutter.h"
+#include "input/hex_text.h"
+#include "input/hid_device.h"
 #include "input/input_tree_text.h"
-#include "foundation/manual_run_loop.h"
-#include "test_support.h"
 #include "platform/linux/pads/evdev_device_source.h"
 #include "platform/linux/pads/evdev_node.h"
+#include "test_support.h"
 
 namespace garvish {
 namespace {
 
 using testing::readEvdevFixture;
+using Bytes = std::vector<std::uint8_t>;
 
 // A pad from a fixture, read the way the mapper reads it: descriptor, report cutter, tree.
 struct Pad {
@@ -319,6 +322,73 @@ TEST(EvdevReportEncoder, ReleaseAllLetsGoOfEverything) {
         EXPECT_FALSE(pad.input(half).active()) << half;
     EXPECT_FALSE(pad.input("Hat Switch 1~Up").active());
     EXPECT_FALSE(pad.encoder.releaseAll());  // nothing left to let go of
+}
+
+Bytes hexBytes(std::string_view text) { return parseHexText(text).valueOr({}); }
+
+// The descriptor of each pad and its report at open keep their bytes: the inputs' numbers
+// in the mappings made so far depend on them.
+TEST(EvdevReportEncoder, DescriptorsAndFirstReportsKeepTheirBytes) {
+    struct Case {
+        const char* fixture;
+        const char* report;  // at open, as hex
+    };
+    const Case cases[] = {
+        {"xpad-xbox360", "00 00  00000000 00000000 00000000 00000000 00000000 00000000  00"},
+        {"xpad-xbox-one", "00 00  00000000 00000000 00000000 00000000 00000000 00000000  00"},
+        // The sticks rest at 128 in 0..255.
+        {"hid-playstation-dualsense",
+         "00 00  80000000 80000000 00000000 80000000 80000000 00000000  00"},
+        {"hid-nintendo-switch-pro", "00 00  00000000 00000000 00000000 00000000  00"},
+        {"hid-steam-deck",
+         "00 00 00  00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000 "
+         "00000000 00000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const auto fixture = readEvdevFixture(c.fixture);
+        const auto descriptor = readWholeFile(std::string(GARVISH_FIXTURES_DIR) + "/evdev/" +
+                                                  c.fixture + ".descriptor.hex.txt",
+                                              1 << 16)
+                                    .valueOr({});
+        const Bytes expected = hexBytes(descriptor);
+        ASSERT_FALSE(expected.empty());
+        const EvdevReportEncoder encoder(fixture.capabilities);
+        EXPECT_EQ(encoder.descriptor(), expected);
+        const auto report = encoder.report();
+        EXPECT_EQ(Bytes(report.begin(), report.end()), hexBytes(c.report));
+    }
+}
+
+// The report's bytes for buttons, axes held at their ends and every direction of the hat.
+TEST(EvdevReportEncoder, ReportsKeepTheirBytes) {
+    EvdevReportEncoder encoder(readEvdevFixture("xpad-xbox360").capabilities);
+    encoder.apply(EV_KEY, BTN_A, 1);
+    encoder.apply(EV_KEY, BTN_MODE, 1);    // the ninth button: bit 0 of byte 1
+    encoder.apply(EV_ABS, ABS_X, -40000);  // held at -32768
+    encoder.apply(EV_ABS, ABS_RZ, 300);    // held at 255
+    encoder.apply(EV_ABS, ABS_RX, 0x1234);
+    const auto report = encoder.report();
+    EXPECT_EQ(Bytes(report.begin(), report.end()),
+              hexBytes("01 01  0080FFFF 00000000 00000000 34120000 00000000 FF000000  00"));
+
+    struct Hat {
+        std::int32_t x, y;
+        std::uint8_t value;
+    };
+    const Hat hats[] = {
+        {0, -1, 1}, {1, -1, 2},  {1, 0, 3}, {1, 1, 4},  {0, 1, 5},  {-1, 1, 6},
+        {-1, 0, 7}, {-1, -1, 8}, {0, 0, 0}, {3, -7, 2}, {-9, 0, 7},
+    };
+    for (const Hat& h : hats) {
+        encoder.apply(EV_ABS, ABS_HAT0X, h.x);
+        encoder.apply(EV_ABS, ABS_HAT0Y, h.y);
+        EXPECT_EQ(encoder.report()[26], h.value) << h.x << ", " << h.y;
+    }
+    ASSERT_TRUE(encoder.releaseAll());
+    const auto released = encoder.report();
+    EXPECT_EQ(Bytes(released.begin(), released.end()),
+              hexBytes("00 00  FFFFFFFF FFFFFFFF 7F000000 FFFFFFFF FFFFFFFF 7F000000  00"));
 }
 
 // An event node whose reads the test writes: events, lost events, errors.

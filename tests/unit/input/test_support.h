@@ -5,11 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/atomic_file.h"
-#include "input/hex_text.h"
-#include "input/hid_descriptor_parser.h"
 #include "input/hid_device.h"
 #include "platform/hid_device_source.h"
+#include "unit/hid/hid_fixtures.h"
 
 namespace garvish::testing {
 
@@ -19,16 +17,6 @@ struct SilentSourceListener final : HIDDeviceSourceListener {
     void hidDeviceDetached(std::uint64_t) override {}
     void hidInputReport(std::uint64_t, std::span<const std::uint8_t>) override {}
 };
-
-// The bytes of an annotated descriptor fixture in tests/fixtures/hid/.
-inline std::vector<std::uint8_t> fixtureDescriptor(const std::string& name) {
-    const std::string path = std::string(GARVISH_FIXTURES_DIR) + "/hid/" + name + ".hex.txt";
-    return parseHexText(readWholeFile(path, 1 << 20).valueOr({})).valueOr({});
-}
-
-inline std::string fixtureText(const std::string& file) {
-    return readWholeFile(std::string(GARVISH_FIXTURES_DIR) + "/hid/" + file, 1 << 20).valueOr({});
-}
 
 // A device built from `descriptor`; null when the descriptor is invalid.
 inline HIDDeviceRef deviceFrom(const std::vector<std::uint8_t>& descriptor,

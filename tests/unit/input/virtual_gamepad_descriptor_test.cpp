@@ -2,11 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "driver/vhid_device.h"
+#include "hid/hid_report_cutter.h"
 #include "input/gx_device.h"
 #include "input/hid_classifier.h"
-#include "input/hid_descriptor_parser.h"
-#include "input/hid_report_cutter.h"
+#include "input/hid_device.h"
 #include "input/input_tree_text.h"
+#include "test_support.h"
 
 namespace garvish {
 namespace {
@@ -132,6 +133,31 @@ TEST_F(VirtualGamepadAsInput, DPadIsTheHatAndLaterButtonsKeepTheirPlace) {
         pad.setButtonPressed(c.index, false);
         deliverState(cutter);
         EXPECT_FALSE(touched->active()) << c.path << " released";
+    }
+}
+
+// Every layout the virtual pad can take keeps the descriptor it has always had, byte for
+// byte: hid-input, SDL and the mappings made so far read it.
+TEST(VirtualGamepadDescriptor, EachLayoutKeepsItsBytes) {
+    struct Case {
+        const char* fixture;
+        int type, pointers, buttons;
+        bool relative;
+    };
+    const Case cases[] = {
+        {"virtual_game_pad", VHIDDevice::kGamepadType, 3, 15, false},
+        {"virtual_joystick", 2, 3, 14, false},
+        {"virtual_game_pad_relative", VHIDDevice::kGamepadType, 1, 8, true},
+        {"virtual_game_pad_without_hat", VHIDDevice::kGamepadType, 0, 6, false},
+        {"virtual_game_pad_32_buttons", VHIDDevice::kGamepadType, 2, 32, false},
+        {"virtual_joystick_without_controls", 2, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const auto expected = testing::fixtureDescriptor(c.fixture);
+        ASSERT_FALSE(expected.empty());
+        const VHIDDevice pad(c.type, c.pointers, c.buttons, c.relative);
+        EXPECT_EQ(pad.descriptor(), expected);
     }
 }
 

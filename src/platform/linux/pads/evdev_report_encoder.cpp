@@ -5,38 +5,16 @@
 #include <algorithm>
 
 #include "foundation/format.h"
-#include "foundation/hid_usages.h"
+#include "hid/hid_descriptor_writer.h"
+#include "hid/hid_hat.h"
+#include "hid/hid_usages.h"
 
 namespace garvish {
 namespace {
 
-// Item prefixes of HID 1.11, section 6.2.2, without their size bits.
-enum Item : std::uint8_t {
-    kInput = 0x80,
-    kCollection = 0xA0,
-    kEndCollection = 0xC0,
-    kUsagePage = 0x04,
-    kLogicalMinimum = 0x14,
-    kLogicalMaximum = 0x24,
-    kReportSize = 0x74,
-    kReportCount = 0x94,
-    kUsage = 0x08,
-    kUsageMinimum = 0x18,
-    kUsageMaximum = 0x28,
-};
 using namespace hid;
-constexpr std::uint32_t kDataVariable = 0x02, kConstant = 0x03, kDataVariableNull = 0x42;
-
-// Appends one short item with `bytes` (0, 1, 2 or 4) data bytes, least significant first.
-void item(std::vector<std::uint8_t>& out, std::uint8_t prefix, std::int64_t value, int bytes) {
-    const std::uint8_t sizeCode = bytes == 4 ? 3 : static_cast<std::uint8_t>(bytes);
-    out.push_back(static_cast<std::uint8_t>(prefix | sizeCode));
-    const auto bits = static_cast<std::uint64_t>(value);
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
-}
-
-// The smallest size that holds an unsigned number.
-int unsignedBytes(std::uint32_t value) { return value <= 0xFF ? 1 : value <= 0xFFFF ? 2 : 4; }
+// The hat counts 1 (up) to 8 (up-left) clockwise, 0 when centred.
+constexpr std::int32_t kHatUp = 1, kHatUpLeft = 8, kHatCentred = 0;
 
 std::string absName(std::uint16_t code) {
     const char* name = libevdev_event_code_get_name(EV_ABS, code);
@@ -56,110 +34,79 @@ bool isDirectionRange(const EvdevAxis* axis) {
     return axis && axis->minimum == -1 && axis->maximum == 1;
 }
 
-std::int8_t direction(std::int32_t value) { return value < 0 ? -1 : value > 0 ? 1 : 0; }
+// The absolute axes the pad offers: axes, and hat pairs that are direction pads.
+struct OfferedAbs {
+    std::vector<const EvdevAxis*> axes;
+    std::vector<std::uint16_t> hatPairs;  // the X code of each pair
+    std::vector<std::string> problems;
+};
 
-// 1 (up) to 8 (up-left) clockwise, 0 when centred; y grows downwards as in evdev.
-std::uint8_t hatValue(std::int8_t x, std::int8_t y) {
-    static constexpr std::uint8_t kTable[3][3] = {
-        // x = -1, 0, +1
-        {8, 1, 2},  // y = -1 (up)
-        {7, 0, 3},  // y = 0
-        {6, 5, 4},  // y = +1 (down)
-    };
-    return kTable[y + 1][x + 1];
+OfferedAbs offeredAbs(const std::vector<EvdevAxis>& all) {
+    OfferedAbs offered;
+    for (const EvdevAxis& axis : all) {
+        if (axis.code >= ABS_MT_SLOT) continue;
+        if (isHatCode(axis.code)) {
+            const std::uint16_t xCode = axis.code - (axis.code - ABS_HAT0X) % 2;
+            if (isDirectionRange(findAxis(all, xCode)) &&
+                isDirectionRange(findAxis(all, xCode + 1))) {
+                if (axis.code == xCode) offered.hatPairs.push_back(xCode);
+                continue;
+            }
+        }
+        if (axis.minimum >= axis.maximum) {
+            offered.problems.push_back(
+                formatString("%s has the range %d to %d, which is %s; it is left out",
+                             absName(axis.code).c_str(), axis.minimum, axis.maximum,
+                             axis.minimum == axis.maximum ? "empty" : "inverted"));
+            continue;
+        }
+        offered.axes.push_back(&axis);
+    }
+    return offered;
+}
+
+// One bit per button on the Button page, padded to a byte; answers the bytes they take.
+std::uint32_t writeButtons(HIDDescriptorWriter& d, std::size_t count) {
+    if (count == 0) return 0;
+    d.item(HIDItemTag::UsagePage, kButtonPage)
+        .item(HIDItemTag::UsageMinimum, 1)
+        .item(HIDItemTag::UsageMaximum, static_cast<std::int64_t>(count))
+        .item(HIDItemTag::LogicalMinimum, 0)
+        .item(HIDItemTag::LogicalMaximum, 1)
+        .item(HIDItemTag::ReportSize, 1)
+        .item(HIDItemTag::ReportCount, static_cast<std::int64_t>(count))
+        .item(HIDItemTag::Input, kVariable);
+    if (count % 8 != 0) {
+        d.item(HIDItemTag::ReportSize, static_cast<std::int64_t>(8 - count % 8))
+            .item(HIDItemTag::ReportCount, 1)
+            .item(HIDItemTag::Input, kConstant | kVariable);
+    }
+    return static_cast<std::uint32_t>((count + 7) / 8);
 }
 
 }  // namespace
 
 EvdevReportEncoder::EvdevReportEncoder(const EvdevCapabilities& capabilities) {
     buttonBit_.fill(-1);
-
-    // Which axes are offered, and which hat pairs are direction pads.
-    std::vector<const EvdevAxis*> axes;
-    std::vector<std::uint16_t> hatPairs;  // the X code of each pair
-    for (const EvdevAxis& axis : capabilities.axes) {
-        if (axis.code >= ABS_MT_SLOT) continue;
-        if (isHatCode(axis.code)) {
-            const std::uint16_t xCode = axis.code - (axis.code - ABS_HAT0X) % 2;
-            const EvdevAxis* x = findAxis(capabilities.axes, xCode);
-            const EvdevAxis* y = findAxis(capabilities.axes, xCode + 1);
-            if (isDirectionRange(x) && isDirectionRange(y)) {
-                if (axis.code == xCode) hatPairs.push_back(xCode);
-                continue;
-            }
-        }
-        if (axis.minimum >= axis.maximum) {
-            problems_.push_back(
-                formatString("%s has the range %d to %d, which is %s; it is left out",
-                             absName(axis.code).c_str(), axis.minimum, axis.maximum,
-                             axis.minimum == axis.maximum ? "empty" : "inverted"));
-            continue;
-        }
-        axes.push_back(&axis);
-    }
-
-    std::vector<std::uint16_t> buttons;
+    OfferedAbs abs = offeredAbs(capabilities.axes);
+    problems_ = std::move(abs.problems);
+    std::size_t buttons = 0;
+    bool gamePad = false;
     for (std::uint16_t code : capabilities.buttons)
         if (code >= BTN_MISC && code < KEY_CNT && buttonBit_[code] < 0) {
-            buttonBit_[code] = static_cast<std::int16_t>(buttons.size());
-            buttons.push_back(code);
+            buttonBit_[code] = static_cast<std::int16_t>(buttons++);
+            gamePad = gamePad || (code >= BTN_GAMEPAD && code <= BTN_THUMBR);
         }
-    const bool gamePad = std::any_of(buttons.begin(), buttons.end(), [](std::uint16_t code) {
-        return code >= BTN_GAMEPAD && code <= BTN_THUMBR;
-    });
 
-    std::vector<std::uint8_t>& d = descriptor_;
-    item(d, kUsagePage, kGenericDesktopPage, 1);
-    item(d, kUsage, gamePad ? kGamePadUsage : kJoystickUsage, 1);
-    item(d, kCollection, 0x01, 1);  // Application
-    std::uint32_t offset = 0;       // bytes
-    if (!buttons.empty()) {
-        const auto count = static_cast<std::uint32_t>(buttons.size());
-        item(d, kUsagePage, kButtonPage, 1);
-        item(d, kUsageMinimum, 1, 1);
-        item(d, kUsageMaximum, count, unsignedBytes(count));
-        item(d, kLogicalMinimum, 0, 1);
-        item(d, kLogicalMaximum, 1, 1);
-        item(d, kReportSize, 1, 1);
-        item(d, kReportCount, count, unsignedBytes(count));
-        item(d, kInput, kDataVariable, 1);
-        if (count % 8 != 0) {
-            item(d, kReportSize, 8 - count % 8, 1);
-            item(d, kReportCount, 1, 1);
-            item(d, kInput, kConstant, 1);
-        }
-        offset = (count + 7) / 8;
-    }
-    item(d, kReportSize, 32, 1);
-    item(d, kReportCount, 1, 1);
-    for (const EvdevAxis* axis : axes) {
-        const bool named = axis->code <= ABS_RZ;
-        const std::uint32_t page = named ? kGenericDesktopPage : kFirstVendorPage;
-        item(d, kUsagePage, page, unsignedBytes(page));
-        item(d, kUsage, kXUsage + (named ? axis->code : axis->code % 6), 1);
-        item(d, kLogicalMinimum, axis->minimum, 4);
-        item(d, kLogicalMaximum, axis->maximum, 4);
-        item(d, kInput, kDataVariable, 1);
-        absTarget_[axis->code] = {Slot::Axis, static_cast<std::uint16_t>(axes_.size())};
-        axes_.push_back(AxisField{offset, axis->minimum, axis->maximum});
-        offset += 4;
-    }
-    if (!hatPairs.empty()) {
-        item(d, kUsagePage, kGenericDesktopPage, 1);
-        item(d, kLogicalMinimum, 1, 1);
-        item(d, kLogicalMaximum, 8, 1);
-        item(d, kReportSize, 8, 1);
-    }
-    for (std::uint16_t xCode : hatPairs) {
-        item(d, kUsage, kHatSwitchUsage, 1);
-        item(d, kInput, kDataVariableNull, 1);
-        const auto index = static_cast<std::uint16_t>(hats_.size());
-        absTarget_[xCode] = {Slot::HatX, index};
-        absTarget_[xCode + 1] = {Slot::HatY, index};
-        hats_.push_back(HatField{offset});
-        offset += 1;
-    }
-    item(d, kEndCollection, 0, 0);
+    HIDDescriptorWriter d;
+    d.item(HIDItemTag::UsagePage, kGenericDesktopPage)
+        .item(HIDItemTag::Usage, gamePad ? kGamePadUsage : kJoystickUsage)
+        .collection(HIDCollectionType::Application);
+    std::uint32_t offset = writeButtons(d, buttons);  // bytes
+    offset = writeAxes(d, abs.axes, offset);
+    offset = writeHats(d, abs.hatPairs, offset);
+    d.endCollection();
+    descriptor_ = d.takeBytes();
 
     // The state the node was opened in.
     report_.assign(offset, 0);
@@ -167,6 +114,47 @@ EvdevReportEncoder::EvdevReportEncoder(const EvdevCapabilities& capabilities) {
     for (const EvdevAxis& axis : capabilities.axes)
         if (axis.code < ABS_CNT) apply(EV_ABS, axis.code, axis.value);
     changed_ = false;
+}
+
+// One signed 32-bit field per axis with the axis's own range, written in four bytes
+// whatever the range needs.
+std::uint32_t EvdevReportEncoder::writeAxes(HIDDescriptorWriter& d,
+                                            const std::vector<const EvdevAxis*>& axes,
+                                            std::uint32_t offset) {
+    d.item(HIDItemTag::ReportSize, 32).item(HIDItemTag::ReportCount, 1);
+    for (const EvdevAxis* axis : axes) {
+        const bool named = axis->code <= ABS_RZ;
+        d.item(HIDItemTag::UsagePage, named ? kGenericDesktopPage : kFirstVendorPage)
+            .item(HIDItemTag::Usage, kXUsage + (named ? axis->code : axis->code % 6))
+            .item(HIDItemTag::LogicalMinimum, axis->minimum, HIDItemSize::Four)
+            .item(HIDItemTag::LogicalMaximum, axis->maximum, HIDItemSize::Four)
+            .item(HIDItemTag::Input, kVariable);
+        absTarget_[axis->code] = {Slot::Axis, static_cast<std::uint16_t>(axes_.size())};
+        axes_.push_back(AxisField{offset, axis->minimum, axis->maximum});
+        offset += 4;
+    }
+    return offset;
+}
+
+// One 8-bit hat switch per direction pad, counting 1 to 8 from up clockwise, 0 centred.
+std::uint32_t EvdevReportEncoder::writeHats(HIDDescriptorWriter& d,
+                                            const std::vector<std::uint16_t>& hatPairs,
+                                            std::uint32_t offset) {
+    if (!hatPairs.empty()) {
+        d.item(HIDItemTag::UsagePage, kGenericDesktopPage)
+            .item(HIDItemTag::LogicalMinimum, kHatUp)
+            .item(HIDItemTag::LogicalMaximum, kHatUpLeft)
+            .item(HIDItemTag::ReportSize, 8);
+    }
+    for (std::uint16_t xCode : hatPairs) {
+        d.item(HIDItemTag::Usage, kHatSwitchUsage).item(HIDItemTag::Input, kVariable | kNullState);
+        const auto index = static_cast<std::uint16_t>(hats_.size());
+        absTarget_[xCode] = {Slot::HatX, index};
+        absTarget_[xCode + 1] = {Slot::HatY, index};
+        hats_.push_back(HatField{offset});
+        offset += 1;
+    }
+    return offset;
 }
 
 bool EvdevReportEncoder::apply(std::uint16_t type, std::uint16_t code, std::int32_t value) {
@@ -199,7 +187,7 @@ bool EvdevReportEncoder::apply(std::uint16_t type, std::uint16_t code, std::int3
         case Slot::HatX:
         case Slot::HatY: {
             HatField& hat = hats_[target.index];
-            (target.slot == Slot::HatX ? hat.x : hat.y) = direction(value);
+            (target.slot == Slot::HatX ? hat.x : hat.y) = value;
             const std::uint8_t before = report_[hat.byteOffset];
             writeHat(hat);
             if (report_[hat.byteOffset] == before) return false;
@@ -217,7 +205,8 @@ void EvdevReportEncoder::writeAxis(const AxisField& field, std::int32_t value) {
 }
 
 void EvdevReportEncoder::writeHat(HatField& hat) {
-    report_[hat.byteOffset] = hatValue(hat.x, hat.y);
+    report_[hat.byteOffset] = static_cast<std::uint8_t>(
+        hidHatValue(hidHatDirectionOfSigns(hat.x, hat.y), kHatUp, kHatCentred));
 }
 
 bool EvdevReportEncoder::releaseAll() {

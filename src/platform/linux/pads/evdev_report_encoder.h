@@ -10,6 +10,8 @@
 
 namespace garvish {
 
+class HIDDescriptorWriter;
+
 // One absolute axis of an event node: its code, its range and its value now.
 struct EvdevAxis {
     std::uint16_t code = 0;
@@ -77,9 +79,15 @@ private:
     };
     struct HatField {
         std::uint32_t byteOffset;
-        std::int8_t x = 0, y = 0;
+        std::int32_t x = 0, y = 0;  // the last values of its two codes
     };
 
+    // Describe the axes' and the hats' fields, placed from byte `offset` of the report on;
+    // answer the report's length after them.
+    std::uint32_t writeAxes(HIDDescriptorWriter& d, const std::vector<const EvdevAxis*>& axes,
+                            std::uint32_t offset);
+    std::uint32_t writeHats(HIDDescriptorWriter& d, const std::vector<std::uint16_t>& hatPairs,
+                            std::uint32_t offset);
     void writeAxis(const AxisField& field, std::int32_t value);
     void writeHat(HatField& hat);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/result.h"
+#include "hid/hid_element.h"
 
 namespace garvish {
 
@@ -15,13 +16,14 @@ namespace garvish {
 // to games exactly as the same pad published as a HID device would: the same codes, ranges,
 // fuzz and flat, and the same values.
 //
-// What it reads of the report descriptor, as hid-input maps it under a Game Pad (or
-// Joystick) application: Button-page usage u becomes BTN_GAMEPAD + u - 1 (BTN_JOYSTICK
-// for a joystick) up to u = 16, BTN_TRIGGER_HAPPY1 + u - 17 after; Generic Desktop X to Rz
-// become ABS_X to ABS_RZ with the field's logical range, fuzz (max - min) / 256 and flat
-// (max - min) / 16; a hat switch becomes ABS_HAT0X/ABS_HAT0Y, -1..1, counting clockwise
-// from up over its logical range, centred outside it. Other fields keep their place in
-// the report and give no events. Reports carry no report id.
+// What it reads of the report descriptor (through the HID codec's parser), as hid-input
+// maps it under a Game Pad (or Joystick) application: Button-page usage u becomes
+// BTN_GAMEPAD + u - 1 (BTN_JOYSTICK for a joystick) up to u = 16, BTN_TRIGGER_HAPPY1 + u - 17
+// after; Generic Desktop X to Rz become ABS_X to ABS_RZ with the field's logical range, fuzz
+// (max - min) / 256 and flat (max - min) / 16; a hat switch becomes ABS_HAT0X/ABS_HAT0Y,
+// -1..1, counting clockwise from up over its logical range, centred outside it. Other
+// fields, array fields among them, keep their place in the report and give no events.
+// Reports carry no report id: a descriptor that declares report IDs is refused.
 class GamepadEventEncoder {
 public:
     struct Axis {
@@ -45,6 +47,13 @@ public:
 
 private:
     enum class Kind : std::uint8_t { Key, Axis, Hat };
+
+    // Adds the events of one variable input field of the application `application`
+    // (page << 16 | usage), when hid-input would give it any.
+    void addField(const HIDElement& element, std::uint32_t application);
+    // Fixes every event's type and code: a report only changes the values.
+    void prepareEvents();
+
     // Where a field lies: the value is (the `bytes` bytes from `byte`, little-endian) >>
     // shift, masked; `sign` is its top bit when the field is signed, else 0.
     struct Field {

@@ -1,9 +1,9 @@
-#include "input/hid_report_cutter.h"
+#include "hid/hid_report_cutter.h"
 
 #include <gtest/gtest.h>
 
-#include "input/hid_descriptor_parser.h"
-#include "test_support.h"
+#include "hid/hid_descriptor_parser.h"
+#include "hid_fixtures.h"
 
 namespace garvish {
 namespace {
@@ -104,8 +104,8 @@ TEST(HIDReportCutter, APressAfterOpeningAtRestIsTheOnlyValue) {
                                  0x01, 0x75, 0x01, 0x95, 0x01, 0x81, 0x02, 0x75, 0x07,
                                  0x81, 0x03, 0x05, 0x01, 0x09, 0x32, 0x16, 0x01, 0x80,
                                  0x26, 0xFF, 0x7F, 0x75, 0x10, 0x95, 0x01, 0x81, 0x02};
-    for (const auto& [descriptor, rest] :
-         {std::pair{unsignedTrigger, Bytes{0x00, 0x00}}, std::pair{signedTrigger, Bytes{0x01, 0x80}}}) {
+    for (const auto& [descriptor, rest] : {std::pair{unsignedTrigger, Bytes{0x00, 0x00}},
+                                           std::pair{signedTrigger, Bytes{0x01, 0x80}}}) {
         Cut cut(descriptor);
         EXPECT_EQ(cut.values({0x01, rest[0], rest[1]}), (Values{{1, 1}}));
         EXPECT_EQ(cut.values({0x00, rest[0], rest[1]}), (Values{{1, 0}}));
@@ -117,17 +117,17 @@ TEST(HIDReportCutter, APressAfterOpeningAtRestIsTheOnlyValue) {
 // of its middle; anywhere else it is being moved.
 TEST(HIDReportCutter, AnAxisRestsAtItsMinimumOrNearItsMiddleInTheFirstReport) {
     // One 8-bit axis 0..255, then one 16-bit axis -32767..32767.
-    const Bytes bytes = {0x05, 0x01, 0x09, 0x30, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08,
-                         0x95, 0x01, 0x81, 0x02, 0x09, 0x31, 0x16, 0x01, 0x80, 0x26, 0xFF,
-                         0x7F, 0x75, 0x10, 0x81, 0x02};
+    const Bytes bytes = {0x05, 0x01, 0x09, 0x30, 0x15, 0x00, 0x26, 0xFF, 0x00,
+                         0x75, 0x08, 0x95, 0x01, 0x81, 0x02, 0x09, 0x31, 0x16,
+                         0x01, 0x80, 0x26, 0xFF, 0x7F, 0x75, 0x10, 0x81, 0x02};
     struct Case {
         Bytes report;
         Values first;
     };
     const Case cases[] = {
-        {{0x00, 0x01, 0x80}, {}},                      // both at their minimum
-        {{0x80, 0x00, 0x00}, {}},                      // both in the middle
-        {{0x5A, 0x00, 0x26}, {}},                      // 90 and 9728: still near the middle
+        {{0x00, 0x01, 0x80}, {}},                          // both at their minimum
+        {{0x80, 0x00, 0x00}, {}},                          // both in the middle
+        {{0x5A, 0x00, 0x26}, {}},                          // 90 and 9728: still near the middle
         {{0x59, 0x00, 0x27}, {{0x30, 89}, {0x31, 9984}}},  // just past it
         {{0x01, 0xFF, 0x7F}, {{0x30, 1}, {0x31, 32767}}},  // off the minimum; at the maximum
     };

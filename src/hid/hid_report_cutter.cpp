@@ -1,9 +1,9 @@
-#include "input/hid_report_cutter.h"
+#include "hid/hid_report_cutter.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "foundation/hid_usages.h"
+#include "hid/hid_usages.h"
 
 namespace garvish {
 namespace {

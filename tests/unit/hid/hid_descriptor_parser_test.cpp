@@ -1,8 +1,8 @@
-#include "input/hid_descriptor_parser.h"
+#include "hid/hid_descriptor_parser.h"
 
 #include <gtest/gtest.h>
 
-#include "test_support.h"
+#include "hid_fixtures.h"
 
 namespace garvish {
 namespace {
@@ -314,6 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"huge_report_size", {0x76, 0x00, 0x10}, "Report Size 4096"},
         MalformedCase{"huge_report_count", {0x97, 0xFF, 0xFF, 0xFF, 0x7F}, "Report Count"},
         MalformedCase{"reserved_item_type", {0x0C}, "reserved type"},
+        MalformedCase{"unknown_main_item", {0xD0}, "unknown main item tag 0xD"},
         MalformedCase{
             "reversed_usage_range_of_one_page", {0x19, 0x05, 0x29, 0x01}, "below Usage Minimum"},
         MalformedCase{

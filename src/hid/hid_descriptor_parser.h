@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "foundation/result.h"
-#include "input/hid_device.h"
-#include "input/hid_element.h"
+#include "hid/hid_element.h"
+#include "hid/hid_usage_pair.h"
 
 namespace garvish {
 
@@ -30,9 +30,5 @@ struct HIDParsedDescriptor {
 // 2-byte) usages before it take the last Usage Page. Fields wider than 32 bits keep their
 // place in the report but give no elements.
 Result<HIDParsedDescriptor> parseHIDReportDescriptor(std::span<const std::uint8_t> descriptor);
-
-// Parses the descriptor and builds the device; an error when the descriptor is malformed.
-Result<HIDDeviceRef> makeHIDDevice(HIDDeviceProperties properties,
-                                   std::span<const std::uint8_t> descriptor);
 
 }  // namespace garvish

@@ -1,49 +1,16 @@
 // A HID report-descriptor parser after HID 1.11, section 6.2.2 (Report Descriptor) and
 // section 5.8 (Format of Items).
-#include "input/hid_descriptor_parser.h"
+#include "hid/hid_descriptor_parser.h"
 
 #include <algorithm>
 #include <set>
 #include <utility>
 
 #include "foundation/format.h"
+#include "hid/hid_items.h"
 
 namespace garvish {
 namespace {
-
-// Section 6.2.2.2: bTag values by bType.
-enum class ItemType : std::uint8_t { Main = 0, Global = 1, Local = 2, Reserved = 3 };
-
-enum class MainTag : std::uint8_t {
-    Input = 0x8,
-    Output = 0x9,
-    Collection = 0xA,
-    Feature = 0xB,
-    EndCollection = 0xC,
-};
-
-enum class GlobalTag : std::uint8_t {
-    UsagePage = 0x0,
-    LogicalMinimum = 0x1,
-    LogicalMaximum = 0x2,
-    PhysicalMinimum = 0x3,
-    PhysicalMaximum = 0x4,
-    UnitExponent = 0x5,
-    Unit = 0x6,
-    ReportSize = 0x7,
-    ReportId = 0x8,
-    ReportCount = 0x9,
-    Push = 0xA,
-    Pop = 0xB,
-};
-
-enum class LocalTag : std::uint8_t {
-    Usage = 0x0,
-    UsageMinimum = 0x1,
-    UsageMaximum = 0x2,
-};
-
-constexpr std::uint8_t kLongItemPrefix = 0xFE;  // section 6.2.2.3
 
 // Limits that keep a hostile descriptor from using unbounded memory. Real devices stay far
 // below them (the kernel allows 4096 descriptor bytes and 16 KiB reports).
@@ -138,68 +105,14 @@ public:
     explicit Parser(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
     Result<HIDParsedDescriptor> run() {
-        HIDParsedDescriptor result;
         std::size_t pos = 0;
-        while (pos < bytes_.size() && !error_) {
-            const std::size_t start = pos;
-            const std::uint8_t prefix = bytes_[pos++];
-            if (prefix == kLongItemPrefix) {
-                // Long items carry no meaning for input; skip them whole (section 6.2.2.3).
-                if (bytes_.size() - pos < 2) {
-                    fail(start, "the long item is truncated");
-                    break;
-                }
-                const std::size_t dataSize = bytes_[pos];
-                pos += 2;
-                if (bytes_.size() - pos < dataSize) {
-                    fail(start, formatString("the long item needs %zu data bytes, %zu remain",
-                                             dataSize, bytes_.size() - pos));
-                    break;
-                }
-                pos += dataSize;
-                continue;
-            }
-            static constexpr std::size_t kSizes[4] = {0, 1, 2, 4};
-            const std::size_t size = kSizes[prefix & 0x3];
-            if (bytes_.size() - pos < size) {
-                fail(start, formatString("the item 0x%02X needs %zu data bytes, %zu remain", prefix,
-                                         size, bytes_.size() - pos));
-                break;
-            }
-            ItemNumber number;
-            number.set = true;
-            for (std::size_t i = 0; i < size; ++i)
-                number.udata |= std::uint64_t{bytes_[pos + i]} << (8 * i);
-            number.sdata = static_cast<std::int64_t>(number.udata);
-            if (size > 0 && size < 8 && (number.udata >> (8 * size - 1)) & 1) {
-                number.sdata =
-                    static_cast<std::int64_t>(number.udata | (~std::uint64_t{0} << (8 * size)));
-            }
-            pos += size;
-            const auto type = static_cast<ItemType>((prefix >> 2) & 0x3);
-            const std::uint8_t tag = prefix >> 4;
-            switch (type) {
-                case ItemType::Main:
-                    mainItem(start, tag, number);
-                    break;
-                case ItemType::Global:
-                    globalItem(start, tag, number, size);
-                    break;
-                case ItemType::Local:
-                    localItem(start, tag, number, size);
-                    break;
-                case ItemType::Reserved:
-                    fail(start, formatString("the item 0x%02X has the reserved type 3", prefix));
-                    break;
-            }
-        }
+        while (pos < bytes_.size() && !error_) pos = item(pos);
         if (!error_ && !collections_.empty()) {
             fail(bytes_.size(),
                  formatString("%zu collection(s) are not closed", collections_.size()));
         }
-        if (error_) {
-            return std::move(*error_);
-        }
+        if (error_) return std::move(*error_);
+        HIDParsedDescriptor result;
         result.elements = std::move(elements_);
         result.applicationUsages = std::move(applicationUsages_);
         result.usesReportIds = usesReportIds_;
@@ -215,24 +128,84 @@ private:
             formatString("Invalid HID report descriptor at byte %zu: %s.", offset, what.c_str()));
     }
 
+    // Reads the item at `start` and answers where the next one begins.
+    std::size_t item(std::size_t start) {
+        const std::uint8_t prefix = bytes_[start];
+        if (prefix == kHIDLongItemPrefix) return longItem(start);
+        const std::size_t size = hidItemDataSize(prefix);
+        const std::size_t pos = start + 1;
+        if (bytes_.size() - pos < size) {
+            fail(start, formatString("the item 0x%02X needs %zu data bytes, %zu remain", prefix,
+                                     size, bytes_.size() - pos));
+            return bytes_.size();
+        }
+        const ItemNumber number = itemNumber(bytes_.subspan(pos, size));
+        const HIDItemTag tag = hidItemTag(prefix);
+        switch (hidItemType(tag)) {
+            case HIDItemType::Main:
+                mainItem(start, tag, number);
+                break;
+            case HIDItemType::Global:
+                globalItem(start, tag, number);
+                break;
+            case HIDItemType::Local:
+                localItem(start, tag, number, size);
+                break;
+            case HIDItemType::Reserved:
+                fail(start, formatString("the item 0x%02X has the reserved type 3", prefix));
+                break;
+        }
+        return pos + size;
+    }
+
+    // Long items carry no meaning for input; they are skipped whole (section 6.2.2.3).
+    std::size_t longItem(std::size_t start) {
+        std::size_t pos = start + 1;
+        if (bytes_.size() - pos < 2) {
+            fail(start, "the long item is truncated");
+            return bytes_.size();
+        }
+        const std::size_t dataSize = bytes_[pos];
+        pos += 2;
+        if (bytes_.size() - pos < dataSize) {
+            fail(start, formatString("the long item needs %zu data bytes, %zu remain", dataSize,
+                                     bytes_.size() - pos));
+            return bytes_.size();
+        }
+        return pos + dataSize;
+    }
+
+    // The item's data, little-endian, as both an unsigned and a sign-extended number.
+    static ItemNumber itemNumber(std::span<const std::uint8_t> data) {
+        ItemNumber number;
+        number.set = true;
+        for (std::size_t i = 0; i < data.size(); ++i)
+            number.udata |= std::uint64_t{data[i]} << (8 * i);
+        number.sdata = static_cast<std::int64_t>(number.udata);
+        const std::size_t size = data.size();
+        if (size > 0 && (number.udata >> (8 * size - 1)) & 1)
+            number.sdata =
+                static_cast<std::int64_t>(number.udata | (~std::uint64_t{0} << (8 * size)));
+        return number;
+    }
+
     std::uint32_t fullUsage(const ItemNumber& number, std::size_t size) const {
         // Section 6.2.2.8: a four-byte usage carries its own page in the high 16 bits.
         if (size == 4) return static_cast<std::uint32_t>(number.udata);
         return (global_.usagePage << 16) | static_cast<std::uint32_t>(number.udata & 0xFFFF);
     }
 
-    void localItem(std::size_t offset, std::uint8_t tag, const ItemNumber& number,
-                   std::size_t size) {
-        switch (static_cast<LocalTag>(tag)) {
-            case LocalTag::Usage:
+    void localItem(std::size_t offset, HIDItemTag tag, const ItemNumber& number, std::size_t size) {
+        switch (tag) {
+            case HIDItemTag::Usage:
                 local_.usageRuns.push_back(
                     UsageRun{fullUsage(number, size), fullUsage(number, size), size == 4});
                 break;
-            case LocalTag::UsageMinimum:
+            case HIDItemTag::UsageMinimum:
                 local_.usageMinimum = fullUsage(number, size);
                 addUsageRange(offset);
                 break;
-            case LocalTag::UsageMaximum:
+            case HIDItemTag::UsageMaximum:
                 local_.usageMaximum = fullUsage(number, size);
                 // The kernel takes a range as extended when its maximum is.
                 local_.maximumExtended = size == 4;
@@ -259,29 +232,27 @@ private:
         local_.usageMaximum.reset();
     }
 
-    void globalItem(std::size_t offset, std::uint8_t tag, const ItemNumber& number,
-                    std::size_t size) {
-        (void)size;
-        switch (static_cast<GlobalTag>(tag)) {
-            case GlobalTag::UsagePage:
+    void globalItem(std::size_t offset, HIDItemTag tag, const ItemNumber& number) {
+        switch (tag) {
+            case HIDItemTag::UsagePage:
                 global_.usagePage = static_cast<std::uint32_t>(number.udata & 0xFFFF);
                 break;
-            case GlobalTag::LogicalMinimum:
+            case HIDItemTag::LogicalMinimum:
                 global_.logicalMinimum = number;
                 break;
-            case GlobalTag::LogicalMaximum:
+            case HIDItemTag::LogicalMaximum:
                 global_.logicalMaximum = number;
                 break;
-            case GlobalTag::PhysicalMinimum:
+            case HIDItemTag::PhysicalMinimum:
                 global_.physicalMinimum = number;
                 break;
-            case GlobalTag::PhysicalMaximum:
+            case HIDItemTag::PhysicalMaximum:
                 global_.physicalMaximum = number;
                 break;
-            case GlobalTag::UnitExponent:
-            case GlobalTag::Unit:
+            case HIDItemTag::UnitExponent:
+            case HIDItemTag::Unit:
                 break;
-            case GlobalTag::ReportSize:
+            case HIDItemTag::ReportSize:
                 if (number.udata > kMaxReportSize) {
                     fail(offset, formatString("Report Size %llu is larger than %u bits",
                                               static_cast<unsigned long long>(number.udata),
@@ -290,7 +261,7 @@ private:
                 }
                 global_.reportSize = static_cast<std::uint32_t>(number.udata);
                 break;
-            case GlobalTag::ReportCount:
+            case HIDItemTag::ReportCount:
                 if (number.udata > kMaxReportCount) {
                     fail(offset, formatString("Report Count %llu is larger than %u",
                                               static_cast<unsigned long long>(number.udata),
@@ -299,7 +270,7 @@ private:
                 }
                 global_.reportCount = static_cast<std::uint32_t>(number.udata);
                 break;
-            case GlobalTag::ReportId:
+            case HIDItemTag::ReportId:
                 if (number.udata == 0 || number.udata > 255) {
                     fail(offset, formatString("Report ID %llu is outside 1 to 255",
                                               static_cast<unsigned long long>(number.udata)));
@@ -308,14 +279,14 @@ private:
                 global_.reportId = static_cast<std::uint32_t>(number.udata);
                 usesReportIds_ = true;
                 break;
-            case GlobalTag::Push:
+            case HIDItemTag::Push:
                 if (globalStack_.size() >= kMaxPushDepth) {
                     fail(offset, formatString("more than %zu nested Push items", kMaxPushDepth));
                     return;
                 }
                 globalStack_.push_back(global_);
                 break;
-            case GlobalTag::Pop:
+            case HIDItemTag::Pop:
                 if (globalStack_.empty()) {
                     fail(offset, "Pop without a matching Push");
                     return;
@@ -328,22 +299,22 @@ private:
         }
     }
 
-    void mainItem(std::size_t offset, std::uint8_t tag, const ItemNumber& number) {
+    void mainItem(std::size_t offset, HIDItemTag tag, const ItemNumber& number) {
         local_.applyLastUsagePage(global_.usagePage);
-        switch (static_cast<MainTag>(tag)) {
-            case MainTag::Input:
+        switch (tag) {
+            case HIDItemTag::Input:
                 field(offset, number, 0);
                 break;
-            case MainTag::Output:
+            case HIDItemTag::Output:
                 field(offset, number, 1);
                 break;
-            case MainTag::Feature:
+            case HIDItemTag::Feature:
                 field(offset, number, 2);
                 break;
-            case MainTag::Collection:
+            case HIDItemTag::Collection:
                 openCollection(offset, number);
                 break;
-            case MainTag::EndCollection:
+            case HIDItemTag::EndCollection:
                 if (collections_.empty()) {
                     fail(offset, "End Collection without an open collection");
                     return;
@@ -351,7 +322,8 @@ private:
                 collections_.pop_back();
                 break;
             default:
-                fail(offset, formatString("unknown main item tag 0x%X", tag));
+                fail(offset,
+                     formatString("unknown main item tag 0x%X", static_cast<unsigned>(tag) >> 4));
                 return;
         }
         local_ = LocalState{};  // section 6.2.2.8: local items end with each main item
@@ -390,10 +362,10 @@ private:
     // bits each, placed after the previous fields of the same report.
     void field(std::size_t offset, const ItemNumber& number, int kind) {
         const std::uint32_t flags = static_cast<std::uint32_t>(number.udata);
-        const bool constant = flags & 0x01;
-        const bool variable = flags & 0x02;
-        const bool relative = flags & 0x04;
-        const bool nullState = flags & 0x40;
+        const bool constant = flags & hid::kConstant;
+        const bool variable = flags & hid::kVariable;
+        const bool relative = flags & hid::kRelative;
+        const bool nullState = flags & hid::kNullState;
         const std::uint32_t size = global_.reportSize;
         const std::uint32_t count = global_.reportCount;
 
@@ -469,14 +441,6 @@ private:
 
 Result<HIDParsedDescriptor> parseHIDReportDescriptor(std::span<const std::uint8_t> descriptor) {
     return Parser(descriptor).run();
-}
-
-Result<HIDDeviceRef> makeHIDDevice(HIDDeviceProperties properties,
-                                   std::span<const std::uint8_t> descriptor) {
-    auto parsed = parseHIDReportDescriptor(descriptor);
-    if (!parsed) return parsed.error();
-    return HIDDeviceRef(
-        std::make_shared<const HIDDevice>(std::move(properties), std::move(parsed->elements)));
 }
 
 }  // namespace garvish

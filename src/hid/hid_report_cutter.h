@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "input/hid_element.h"
+#include "hid/hid_element.h"
 
 namespace garvish {
 
@@ -56,7 +56,7 @@ private:
         std::uint8_t bitSize;  // at most 32: wider fields are read as their low 32 bits
         bool isSigned;
         std::int64_t rest;  // the value before the first report
-        bool isAxis;  // neither a button nor a field with a null state
+        bool isAxis;        // neither a button nor a field with a null state
         std::int64_t logicalMin;
         std::int64_t logicalMax;
         // Whether an axis's first value after opening is a place it rests: its minimum (a
