@@ -8,6 +8,7 @@
 #include "driver/tray_settings.h"
 #include "driver/zuzoroz_oderez.h"
 #include "foundation/user_defaults.h"
+#include "qt/ask_until.h"
 #include "qt/user_windows.h"
 #include "qt/window_placement.h"
 #include "ui_controller_settings_window.h"
@@ -92,19 +93,10 @@ void ControllerSettingsWindow::setTrayAvailable(bool available) {
 }
 
 void ControllerSettingsWindow::waitForTray(std::function<bool()> trayShown) {
-    auto* retry = new QTimer(this);
-    retry->setInterval(2000);
-    connect(retry, &QTimer::timeout, this,
-            [this, retry, trayShown = std::move(trayShown), tries = 0]() mutable {
-                if (trayShown()) {
-                    retry->deleteLater();
-                    setTrayAvailable(true);
-                    withFrontEnd([](ZuzorozOderez& z) { z.updateButtonState(); });
-                } else if (++tries >= 15) {
-                    retry->deleteLater();
-                }
-            });
-    retry->start();
+    askUntil(this, kTrayRetryMs, kTrayTries, std::move(trayShown), [this] {
+        setTrayAvailable(true);
+        withFrontEnd([](ZuzorozOderez& z) { z.updateButtonState(); });
+    });
 }
 
 void ControllerSettingsWindow::startHidden(bool trayOnly) {
@@ -148,11 +140,15 @@ QCheckBox* ControllerSettingsWindow::checkBox(PanelCheckBox box) const {
 void ControllerSettingsWindow::setConnectionStatusText(const std::string& text) {
     ui_->connectionStatusText->setText(QString::fromStdString(text));
     // The first controller ever connected brings the window up by itself, once.
-    if (opensOnFirstConnection_ && text == kConnectedText &&
-        !defaults_.boolForKey(kOpenedOnConnectionKey)) {
+    if (opensOnFirstConnection_ && isFirstConnection(text, defaults_)) {
         (void)defaults_.setObjectForKey(kOpenedOnConnectionKey, true);
         bringToFront();
     }
+}
+
+bool ControllerSettingsWindow::isFirstConnection(const std::string& text,
+                                                 const UserDefaults& defaults) {
+    return text == kConnectedText && !defaults.boolForKey(kOpenedOnConnectionKey);
 }
 
 void ControllerSettingsWindow::setCheckBoxState(PanelCheckBox box, bool on) {

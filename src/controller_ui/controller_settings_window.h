@@ -45,6 +45,8 @@ public:
     // At a login start the desktop's panel may come up after us: looks for the tray every
     // 2 s, 15 times, and once `trayShown` says it is there makes the tray options usable.
     void waitForTray(std::function<bool()> trayShown);
+    static constexpr int kTrayRetryMs = 2000;
+    static constexpr int kTrayTries = 15;
     // The start: hidden, the mapper's window being the one a user launching garvish gets;
     // it opens by itself when the first controller connects, unless the user keeps garvish
     // in the tray (`trayOnly`).
@@ -53,6 +55,8 @@ public:
     // default kOpenedOnConnectionKey remembers that it did).
     void setOpensOnFirstConnection(bool opens) { opensOnFirstConnection_ = opens; }
     static constexpr const char* kOpenedOnConnectionKey = "controllerSettingsOpenedOnConnection";
+    // Whether `text` tells of the first controller ever connected, which opens the window.
+    static bool isFirstConnection(const std::string& text, const UserDefaults& defaults);
     // Whether closing the window now ends the application: only when it leaves the user no
     // window and no tray item.
     bool closingQuits() const;

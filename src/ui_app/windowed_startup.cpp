@@ -4,9 +4,10 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "controller_ui/controller_settings_window.h"
+#include "controller_ui/controller_settings_window_host.h"
 #include "driver/driver_permissions.h"
 #include "driver/tray_settings.h"
+#include "foundation/user_defaults.h"
 #include "ui/main_controller.h"
 
 namespace garvish {
@@ -46,6 +47,9 @@ int WindowedStartup::run() {
 std::optional<int> WindowedStartup::launch() {
     if (const std::optional<int> handedOver = handOverOrContinue()) return handedOver;
     openPrimaryServices();
+    // What the start sets in the settings (a first start sets several keys) is one write,
+    // however the start ends.
+    startWrites_.emplace(*defaults_);
     // Without the driver no USB device is opened and its rules do not matter: the kernel's
     // drivers keep every pad, and the controller's window and tray item have nothing to show.
     if (request_.withDriver) {
@@ -56,6 +60,7 @@ std::optional<int> WindowedStartup::launch() {
     listenToLaterStarts();
     finishLaunching();
     openHandedFiles();
+    startWrites_.reset();
     return std::nullopt;
 }
 
@@ -112,6 +117,8 @@ std::optional<int> WindowedStartup::checkDriverRules() {
         case DriverPermissions::Outcome::Passed:
             return std::nullopt;
         case DriverPermissions::Outcome::Repaired:
+            // The new start reads what this one has set.
+            startWrites_.reset();
             driver_->frontEnd().relaunch();
             return 0;
         case DriverPermissions::Outcome::Quit:
@@ -123,10 +130,13 @@ std::optional<int> WindowedStartup::checkDriverRules() {
 
 void WindowedStartup::buildWindows() {
     if (driver_) {
-        window_ = std::make_unique<ControllerSettingsWindow>(driver_->frontEndPointer(), *defaults_,
-                                                             desktop_->statusBar().isAvailable());
+        // The controller's window is made when it is first shown; the front end's alerts are
+        // its sheets from then on.
+        window_ = std::make_unique<ControllerSettingsWindowHost>(
+            driver_->frontEndPointer(), *defaults_, desktop_->statusBar().isAvailable());
+        window_->setWindowMadeHandler(
+            [desktop = desktop_](ControllerSettingsWindow* window) { desktop->showAlertsOver(window); });
         driver_->frontEnd().setView(window_.get());
-        desktop_->showAlertsOver(window_.get());
     }
     // The mapper: its main window is what a user launching garvish gets.
     std::function<void()> openControllerSettings;

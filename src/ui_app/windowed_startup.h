@@ -8,11 +8,12 @@
 #include <optional>
 
 #include "linux_app/launch_options.h"
+#include "foundation/user_defaults.h"
 #include "ui_app/windowed_startup_services.h"
 
 namespace garvish {
 
-class ControllerSettingsWindow;
+class ControllerSettingsWindowHost;
 
 // What a windowed start was asked for.
 struct WindowedStartupRequest {
@@ -52,7 +53,8 @@ public:
 
     // What the launch built; none before it, or where the start ended early.
     MapperApplication* mapperWindows() const;
-    ControllerSettingsWindow* controllerWindow() const { return window_.get(); }
+    // The controller's window as the front end sees it; its window is made when first shown.
+    ControllerSettingsWindowHost* controllerWindow() const { return window_.get(); }
 
 private:
     std::optional<int> handOverOrContinue();
@@ -76,8 +78,10 @@ private:
     UserDefaults* defaults_ = nullptr;
     StartupDesktop* desktop_ = nullptr;
     bool mainLoopRuns_ = false;
+    // The settings' writes during the launch, written once when it ends.
+    std::optional<HeldWrites> startWrites_;
     std::unique_ptr<StartupDriver> driver_;
-    std::unique_ptr<ControllerSettingsWindow> window_;
+    std::unique_ptr<ControllerSettingsWindowHost> window_;
     std::unique_ptr<StartupMapper> mapper_;
     // What the launch connected ends with it, before the windows and the mapper go.
     std::unique_ptr<QObject> launched_;

@@ -78,12 +78,16 @@ def press(node):
 
 def main():
     app = wait_for("garvish on the accessibility bus", lambda: application("garvish"))
-    settings = wait_for("a window", lambda: window(app, "XBox One Controller settings")
-                        or window(app, "Garvish"))
-    if settings.name == "Garvish" and settings.getRole() != pyatspi.ROLE_FRAME:
+    first = wait_for("a window", lambda: window(app, "Garvish mapper")
+                     or window(app, "Garvish"))
+    if first.name == "Garvish" and first.getRole() != pyatspi.ROLE_FRAME:
         print("the device rules are not installed here: garvish shows its alert (skipped)")
         sys.exit(77)
     mapper = wait_for("the mapper window", lambda: window(app, "Garvish mapper"))
+    # The controller's window is made when it is first asked for: from the View menu.
+    opener = wait_for("the View menu's Controller Settings item",
+                      lambda: find(mapper, pyatspi.ROLE_MENU_ITEM, "Controller Settings..."))
+    press(opener)
     settings = wait_for("the controller window",
                         lambda: window(app, "XBox One Controller settings"))
 

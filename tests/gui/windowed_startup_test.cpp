@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "controller_ui/controller_settings_window.h"
+#include "controller_ui/controller_settings_window_host.h"
 #include "gui/startup_rig.h"
 #include "temp_dir.h"
 #include "ui/main_window.h"
@@ -155,10 +156,81 @@ private slots:
         QVERIFY(services.atDriverStart->controllerWindowAttached);
         QVERIFY(services.atDriverStart->mapperBuilt);
         QCOMPARE(services.atDriverStart->mapperState, State::Launching);
-        // Then the launch finished, and alerts are the controller window's sheets.
+        // Then the launch finished; alerts are the controller window's sheets once it is made.
         QCOMPARE(startup.mapperWindows()->controller().presentation().state(), State::Foreground);
+        QVERIFY(!services.desktopDouble.alertsOver);
+        services.frontEnd.lock()->bringToFront();
         QCOMPARE(services.desktopDouble.alertsOver,
-                 static_cast<QWidget*>(startup.controllerWindow()));
+                 static_cast<QWidget*>(startup.controllerWindow()->window()));
+    }
+
+    // A first start sets several settings (the tray item, the first start, the pad's ids):
+    // the file is written once, when the launch is over.
+    void aFirstStartWritesTheSettingsOnce() {
+        StartupRig services;
+        WindowedStartup startup(services, request());
+        QVERIFY(!startup.launch());
+        MemoryUserDefaults& settings = *services.rig.defaults;
+        QVERIFY(settings.boolForKey("firstStartDone"));
+        QCOMPARE(settings.stringForKey("productID"), std::string("0x02d1"));
+        QCOMPARE(settings.writeCount(), 1);
+    }
+
+    // Most starts never show the controller's window: it is made when first shown, and nothing
+    // is shown and hidden again at the start.
+    void theControllerWindowIsMadeWhenFirstShown() {
+        StartupRig services;
+        WindowedStartup startup(services, request());
+        QVERIFY(!startup.launch());
+        services.processEvents();
+        const auto settingsWindows = [] {
+            int count = 0;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                count += qobject_cast<ControllerSettingsWindow*>(w) != nullptr;
+            return count;
+        };
+        QCOMPARE(settingsWindows(), 0);
+        QVERIFY(!startup.controllerWindow()->window());
+        QVERIFY(!startup.controllerWindow()->isVisible());
+        // What the front end wrote at its start is there when the window is made.
+        const std::string vendor = services.frontEnd.lock()->view()->vendorIDText();
+        QCOMPARE(vendor, std::string("0x045e"));
+        // The mapper's View menu asks for it.
+        services.frontEnd.lock()->bringToFront();
+        QCOMPARE(settingsWindows(), 1);
+        ControllerSettingsWindow* window = startup.controllerWindow()->window();
+        QVERIFY(window && window->isVisible());
+        QCOMPARE(window->vendorIDText(), vendor);
+        // Closed and asked for again: the same window.
+        window->close();
+        services.frontEnd.lock()->bringToFront();
+        QCOMPARE(startup.controllerWindow()->window(), window);
+        QVERIFY(window->isVisible());
+    }
+
+    // The first controller ever connected opens the window by itself, made for it; keeping to
+    // the tray it stays unmade.
+    void theFirstConnectionMakesAndOpensTheWindow_data() {
+        QTest::addColumn<bool>("trayOnly");
+        QTest::newRow("a window at the start") << false;
+        QTest::newRow("tray only") << true;
+    }
+    void theFirstConnectionMakesAndOpensTheWindow() {
+        QFETCH(bool, trayOnly);
+        StartupRig services;
+        MemoryUserDefaults& settings = *services.rig.defaults;
+        settings.setObjectForKey("firstStartDone", true);
+        settings.setObjectForKey("hideDockIcon", trayOnly);
+        settings.setObjectForKey("menuBarMenu", true);
+        WindowedStartup startup(services, request());
+        QVERIFY(!startup.launch());
+        services.processEvents();
+        QVERIFY(!startup.controllerWindow()->window());
+        // The status text the front end writes once a controller is connected.
+        services.frontEnd.lock()->updateText();
+        services.processEvents();
+        QCOMPARE(startup.controllerWindow()->window() != nullptr, !trayOnly);
+        QCOMPARE(startup.controllerWindow()->isVisible(), !trayOnly);
     }
 
     void keepingToTheTrayStartsWithNoWindowShown_data() {
@@ -191,6 +263,7 @@ private slots:
                  mapperWindowShown ? State::Foreground : State::Element);
         // The controller's window waits for its controller either way.
         QVERIFY(!startup.controllerWindow()->isVisible());
+        QVERIFY(!startup.controllerWindow()->window());
     }
 
     void filesOnTheCommandLineAreOpenedOnceTheLaunchHasFinished() {
