@@ -46,6 +46,8 @@ int runHeadless(const LaunchOptions& options, const ProgramPaths& paths) {
     JsonFileUserDefaults defaults(JsonFileUserDefaults::defaultPath());
     EpollRunLoop loop;
     StopSignals signals(loop, [&loop](int) { loop.stop(); });
+    // What the start sets in the settings (a first start sets several keys) is one write.
+    HeldWrites startWrites(defaults);
     NotificationCenter& center = NotificationCenter::defaultCenter();
     // Without the driver no USB device is opened: xpad and the others keep their pads.
     auto driver =
@@ -57,6 +59,7 @@ int runHeadless(const LaunchOptions& options, const ProgramPaths& paths) {
     if (driver) driver->start();
     std::unique_ptr<MouseCursor> marker;
     if (options.pointerMarker) marker = showPointerMarker(loop);
+    startWrites.release();
     loop.run();
     marker.reset();
     mapper.reset();
