@@ -122,4 +122,5 @@ def main():
     print("ok: %d controls named, the switch operated from outside" % counted)
 
 
-main()
+if __name__ == "__main__":
+    main()
