@@ -8,7 +8,6 @@
 #include "driver/tray_settings.h"
 #include "driver/zuzoroz_oderez.h"
 #include "foundation/user_defaults.h"
-#include "qt/ask_until.h"
 #include "qt/user_windows.h"
 #include "qt/window_placement.h"
 #include "ui_controller_settings_window.h"
@@ -90,13 +89,6 @@ void ControllerSettingsWindow::setTrayAvailable(bool available) {
         box->setEnabled(available);
         box->setToolTip(available ? QString() : noTrayExplanation());
     }
-}
-
-void ControllerSettingsWindow::waitForTray(std::function<bool()> trayShown) {
-    askUntil(this, kTrayRetryMs, kTrayTries, std::move(trayShown), [this] {
-        setTrayAvailable(true);
-        withFrontEnd([](ZuzorozOderez& z) { z.updateButtonState(); });
-    });
 }
 
 void ControllerSettingsWindow::startHidden(bool trayOnly) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QWidget>
-#include <functional>
 #include <memory>
 
 #include "driver/controller_panel.h"
@@ -42,11 +41,6 @@ public:
     // A tray that came up after us (a login start) makes the tray options usable.
     void setTrayAvailable(bool available);
     static QString noTrayExplanation();
-    // At a login start the desktop's panel may come up after us: looks for the tray every
-    // 2 s, 15 times, and once `trayShown` says it is there makes the tray options usable.
-    void waitForTray(std::function<bool()> trayShown);
-    static constexpr int kTrayRetryMs = 2000;
-    static constexpr int kTrayTries = 15;
     // The start: hidden, the mapper's window being the one a user launching garvish gets;
     // it opens by itself when the first controller connects, unless the user keeps garvish
     // in the tray (`trayOnly`).

@@ -82,7 +82,7 @@ void ControllerSettingsWindowHost::setTrayAvailable(bool available) {
 }
 
 void ControllerSettingsWindowHost::waitForTray(std::function<bool()> trayShown) {
-    askUntil(this, ControllerSettingsWindow::kTrayRetryMs, ControllerSettingsWindow::kTrayTries,
+    askUntil(this, kTrayRetryMs, kTrayTries,
              std::move(trayShown), [this] {
                  setTrayAvailable(true);
                  if (auto z = frontEnd_.lock()) z->updateButtonState();

@@ -39,8 +39,11 @@ public:
     // first time a controller connects unless the user keeps garvish in the tray.
     void startHidden(bool trayOnly);
     // At a login start the desktop's panel may come up after us: looks for the tray every
-    // 2 s, 15 times, whether the window is made or not.
+    // 2 s, 15 times, whether the window is made or not, and once `trayShown` says it is
+    // there makes the tray options usable.
     void waitForTray(std::function<bool()> trayShown);
+    static constexpr int kTrayRetryMs = 2000;
+    static constexpr int kTrayTries = 15;
 
     // The window, once made; null before.
     ControllerSettingsWindow* window() const { return window_.get(); }

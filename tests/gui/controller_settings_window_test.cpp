@@ -274,25 +274,6 @@ private slots:
         QVERIFY(!rig.find<QCheckBox>("showMenuBarMenuButton")->isEnabled());
     }
 
-    // A login start: the panel with its tray comes up a little after garvish.
-    void aTrayThatComesUpLaterMakesItsOptionsUsable() {
-        WindowRig rig(false);
-        bool trayShown = false;
-        int asked = 0;
-        rig.window->waitForTray([&] {
-            ++asked;
-            return trayShown;
-        });
-        QTRY_COMPARE_WITH_TIMEOUT(asked, 1, 3000);
-        QVERIFY(!rig.find<QCheckBox>("showMenuBarMenuButton")->isEnabled());
-        trayShown = true;
-        QTRY_VERIFY_WITH_TIMEOUT(rig.find<QCheckBox>("showMenuBarMenuButton")->isEnabled(), 3000);
-        QVERIFY(rig.find<QCheckBox>("hideDockIconButton")->isEnabled());
-        QCOMPARE(rig.find<QCheckBox>("hideDockIconButton")->toolTip(), QString());
-        QTest::qWait(2100);
-        QCOMPARE(asked, 2);  // found: the window stops looking
-    }
-
     void trayOnlyOptionLocksTheTrayCheckBoxOn() {
         WindowRig rig;
         rig.window->show();

@@ -6,6 +6,7 @@
 
 #include <signal.h>
 
+#include <QCheckBox>
 #include <QTest>
 
 #include "controller_ui/controller_settings_window.h"
@@ -264,6 +265,32 @@ private slots:
         // The controller's window waits for its controller either way.
         QVERIFY(!startup.controllerWindow()->isVisible());
         QVERIFY(!startup.controllerWindow()->window());
+    }
+
+    // A login start: the panel with its tray comes up a little after garvish. The window,
+    // made later, offers the tray's options once the tray is there.
+    void aTrayThatComesUpLaterMakesItsOptionsUsable() {
+        StartupRig services;
+        services.rig.defaults->setObjectForKey("firstStartDone", true);
+        services.desktopDouble.panel.statusBar.available = false;
+        WindowedStartupRequest login = request();
+        login.atLogin = true;
+        WindowedStartup startup(services, login);
+        QVERIFY(!startup.launch());
+        services.processEvents();
+        const auto trayBox = [&startup] {
+            return startup.controllerWindow()->window()->findChild<QCheckBox*>(
+                QStringLiteral("showMenuBarMenuButton"));
+        };
+        services.frontEnd.lock()->bringToFront();
+        QVERIFY(!trayBox()->isEnabled());
+        services.desktopDouble.panel.statusBar.available = true;
+        QTRY_VERIFY_WITH_TIMEOUT(trayBox()->isEnabled(),
+                                 2 * ControllerSettingsWindowHost::kTrayRetryMs);
+        QCheckBox* trayOnly = startup.controllerWindow()->window()->findChild<QCheckBox*>(
+            QStringLiteral("hideDockIconButton"));
+        QVERIFY(trayOnly->isEnabled());
+        QCOMPARE(trayOnly->toolTip(), QString());
     }
 
     void filesOnTheCommandLineAreOpenedOnceTheLaunchHasFinished() {
