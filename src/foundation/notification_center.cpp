@@ -45,34 +45,49 @@ Observation NotificationCenter::addObserver(std::string name, const void* object
 }
 
 void NotificationCenter::remove(std::uint64_t id) {
-    std::erase_if(entries_, [id](const Entry& e) { return e.id == id; });
+    const auto it =
+        std::find_if(entries_.begin(), entries_.end(), [id](const Entry& e) { return e.id == id; });
+    if (it == entries_.end()) return;
+    // An observer may remove itself, or another that runs after it, while a post runs: its
+    // handler lives on until the outermost post returns.
+    if (postDepth_ > 0) retired_.push_back(std::move(it->handler));
+    entries_.erase(it);
 }
 
 void NotificationCenter::post(Notification notification) {
-    // Observers may add or remove observers while they run: work on a snapshot, and skip
-    // the ones removed in the meantime. The usual few observers fit on the stack, so that a
-    // notification posted for every controller report allocates nothing.
-    using Target = std::pair<std::uint64_t, std::shared_ptr<Handler>>;
+    // Observers may add or remove observers while they run: the matching ones are noted by
+    // id first, and each runs if it is still there when its turn comes. The usual few fit on
+    // the stack, and no handler is copied or counted, so that a notification posted for
+    // every controller report costs little and allocates nothing.
     constexpr std::size_t kOnStack = 8;
-    std::array<Target, kOnStack> nearby;
-    std::vector<Target> more;
+    std::array<std::uint64_t, kOnStack> nearby;
+    std::vector<std::uint64_t> more;
     std::size_t count = 0;
     for (const Entry& e : entries_) {
         if ((e.name.empty() || e.name == notification.name) &&
             (e.object == nullptr || e.object == notification.object)) {
             if (count < kOnStack) {
-                nearby[count] = Target(e.id, e.handler);
+                nearby[count] = e.id;
             } else {
-                more.emplace_back(e.id, e.handler);
+                more.push_back(e.id);
             }
             ++count;
         }
     }
+    struct Depth {
+        NotificationCenter& center;
+        explicit Depth(NotificationCenter& c) : center(c) { ++center.postDepth_; }
+        ~Depth() {
+            if (--center.postDepth_ == 0) center.retired_.clear();
+        }
+    } depth(*this);
     for (std::size_t i = 0; i < count; ++i) {
-        auto& [id, handler] = i < kOnStack ? nearby[i] : more[i - kOnStack];
-        const bool stillThere = std::any_of(entries_.begin(), entries_.end(),
-                                            [id = id](const Entry& e) { return e.id == id; });
-        if (stillThere) (*handler)(notification);
+        const std::uint64_t id = i < kOnStack ? nearby[i] : more[i - kOnStack];
+        const auto it = std::find_if(entries_.begin(), entries_.end(),
+                                     [id](const Entry& e) { return e.id == id; });
+        // The handler itself is on the heap: adding observers while it runs moves the entry,
+        // not the handler.
+        if (it != entries_.end()) (*it->handler)(notification);
     }
 }
 

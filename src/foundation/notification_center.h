@@ -102,6 +102,10 @@ private:
     std::shared_ptr<NotificationCenter*> self_;
     std::uint64_t nextId_ = 1;
     std::vector<Entry> entries_;
+    // Posts running, one inside another's observer included, and the handlers removed
+    // meanwhile, kept until the outermost returns.
+    int postDepth_ = 0;
+    std::vector<std::shared_ptr<Handler>> retired_;
 };
 
 // Records every notification posted on a center, for tests and tools.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 
 namespace garvish {
@@ -39,6 +40,38 @@ TEST(NotificationCenter, ObserverGoesAwayWithItsOwnerEvenDuringAPost) {
     first.reset();
     center.post("x");
     EXPECT_EQ(calls, 1);
+}
+
+// An observer that removes itself, or adds others, while it runs finishes its run with what
+// it holds intact; what it held goes once the outermost post has returned, also when posts
+// nest.
+TEST(NotificationCenter, AnObserverRemovedWhileItRunsLivesUntilThePostReturns) {
+    NotificationCenter center;
+    struct Held {
+        bool* gone;
+        ~Held() { *gone = true; }
+    };
+    bool gone = false;
+    bool goneWhileRunning = true;
+    std::optional<Observation> self;
+    std::vector<Observation> added;
+    int nestedRuns = 0;
+    auto nested = center.addObserver("inner", nullptr, [&](const Notification&) { ++nestedRuns; });
+    self = center.addObserver(
+        "outer", nullptr, [&, held = std::make_shared<Held>(&gone)](const Notification&) {
+            self.reset();
+            // Enough new observers to move every entry.
+            for (int i = 0; i < 64; ++i)
+                added.push_back(center.addObserver("inner", nullptr, [](const Notification&) {}));
+            center.post("inner");
+            goneWhileRunning = *held->gone;
+        });
+    center.post("outer");
+    EXPECT_FALSE(goneWhileRunning);
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(nestedRuns, 1);
+    center.post("outer");
+    EXPECT_EQ(nestedRuns, 1);
 }
 
 // More observers than fit the snapshot kept on the stack: all of them run, in order.
