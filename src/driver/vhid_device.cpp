@@ -206,19 +206,18 @@ std::vector<std::uint8_t> VHIDDevice::state() const {
 }
 
 void VHIDDevice::fillState(std::vector<std::uint8_t>& report) const {
-    report.assign(reportSize(), 0);
+    report.resize(reportSize());
+    // The buttons and the hat, at most 32 + 4 bits, gathered into one word without a branch
+    // (the held buttons change from one report to the next), then stored byte by byte.
+    std::uint64_t bits = 0;
     std::size_t bit = 0;
-    for (int index : buttonBits_) {
-        if (button(index)) report[bit / 8] |= static_cast<std::uint8_t>(1u << (bit % 8));
-        ++bit;
-    }
+    for (int index : buttonBits_) bits |= std::uint64_t{button(index)} << bit++;
     if (hasHat_) {
-        const auto hat = static_cast<unsigned>(hatValue());
-        for (int i = 0; i < 4; ++i, ++bit) {
-            if ((hat >> i) & 1u) report[bit / 8] |= static_cast<std::uint8_t>(1u << (bit % 8));
-        }
+        bits |= std::uint64_t{static_cast<unsigned>(hatValue()) & 0xFu} << bit;
+        bit += 4;
     }
     std::size_t at = (bit + 7) / 8;
+    for (std::size_t i = 0; i < at; ++i) report[i] = static_cast<std::uint8_t>(bits >> (8 * i));
     for (const VHIDPoint& p : pointers_) {
         putInt16(report, at, p.x);
         // HID and evdev clients take a smaller y as "up", and the pads' y grows upwards.

@@ -2,6 +2,7 @@
 
 #include <endian.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -108,40 +109,48 @@ void GamepadEventEncoder::prepareEvents() {
         if (field.kind == Kind::Hat) add(EV_ABS, ABS_HAT0Y);
     }
     add(EV_SYN, SYN_REPORT);
+    // The events stay in descriptor order; the fields go keys first, then axes, then hats.
+    std::stable_sort(fields_.begin(), fields_.end(),
+                     [](const Field& a, const Field& b) { return a.kind < b.kind; });
+    const auto count = [this](Kind kind) {
+        return static_cast<std::size_t>(std::count_if(
+            fields_.begin(), fields_.end(), [kind](const Field& f) { return f.kind == kind; }));
+    };
+    keyCount_ = count(Kind::Key);
+    axisCount_ = count(Kind::Axis);
+}
+
+std::int32_t GamepadEventEncoder::read(const Field& field, std::span<const std::uint8_t> report) {
+    // The field's bytes, little-endian: one 4-byte read where the report has them, else
+    // byte by byte, reading zeros past a short report's end.
+    std::uint64_t word = 0;
+    if (field.bytes <= 4 && field.byte + 4 <= report.size()) {
+        std::uint32_t four;
+        std::memcpy(&four, report.data() + field.byte, sizeof four);
+        word = le32toh(four);
+    } else {
+        for (std::uint32_t i = 0; i < field.bytes; ++i) {
+            if (field.byte + i < report.size())
+                word |= std::uint64_t{report[field.byte + i]} << (8 * i);
+        }
+    }
+    const std::uint32_t raw = static_cast<std::uint32_t>(word >> field.shift) & field.mask;
+    return static_cast<std::int32_t>((raw ^ field.sign) - field.sign);
 }
 
 std::span<const input_event> GamepadEventEncoder::encode(std::span<const std::uint8_t> report) {
-    for (const Field& field : fields_) {
-        // The field's bytes, little-endian: one 4-byte read where the report has them, else
-        // byte by byte, reading zeros past a short report's end.
-        std::uint64_t word = 0;
-        if (field.bytes <= 4 && field.byte + 4 <= report.size()) {
-            std::uint32_t four;
-            std::memcpy(&four, report.data() + field.byte, sizeof four);
-            word = le32toh(four);
-        } else {
-            for (std::uint32_t i = 0; i < field.bytes; ++i) {
-                if (field.byte + i < report.size())
-                    word |= std::uint64_t{report[field.byte + i]} << (8 * i);
-            }
-        }
-        const std::uint32_t raw = static_cast<std::uint32_t>(word >> field.shift) & field.mask;
-        const auto value = static_cast<std::int32_t>((raw ^ field.sign) - field.sign);
-        switch (field.kind) {
-            case Kind::Key:
-                events_[field.event].value = value != 0 ? 1 : 0;
-                break;
-            case Kind::Axis:
-                events_[field.event].value = value;
-                break;
-            case Kind::Hat: {
-                const HIDHatDirection direction =
-                    hidHatDirection(value, field.minimum, field.maximum);
-                events_[field.event].value = direction.x;
-                events_[field.event + 1].value = direction.y;
-                break;
-            }
-        }
+    // The fields are sorted by kind: each loop below runs without a branch on it.
+    const Field* field = fields_.data();
+    const Field* const keysEnd = field + keyCount_;
+    const Field* const axesEnd = keysEnd + axisCount_;
+    const Field* const end = field + fields_.size();
+    for (; field != keysEnd; ++field) events_[field->event].value = read(*field, report) != 0;
+    for (; field != axesEnd; ++field) events_[field->event].value = read(*field, report);
+    for (; field != end; ++field) {
+        const HIDHatDirection direction =
+            hidHatDirection(read(*field, report), field->minimum, field->maximum);
+        events_[field->event].value = direction.x;
+        events_[field->event + 1].value = direction.y;
     }
     return events_;
 }

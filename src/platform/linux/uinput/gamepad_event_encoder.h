@@ -51,7 +51,8 @@ private:
     // Adds the events of one variable input field of the application `application`
     // (page << 16 | usage), when hid-input would give it any.
     void addField(const HIDElement& element, std::uint32_t application);
-    // Fixes every event's type and code: a report only changes the values.
+    // Fixes every event's type and code (a report only changes the values), and sorts the
+    // fields by kind.
     void prepareEvents();
 
     // Where a field lies: the value is (the `bytes` bytes from `byte`, little-endian) >>
@@ -68,7 +69,11 @@ private:
         std::uint32_t event = 0;        // its (first) event in events_
     };
 
-    std::vector<Field> fields_;
+    // A field's value, sign-extended when the field is signed.
+    static std::int32_t read(const Field& field, std::span<const std::uint8_t> report);
+
+    std::vector<Field> fields_;  // keys, then axes, then hats, once the events are prepared
+    std::size_t keyCount_ = 0, axisCount_ = 0;
     std::vector<std::uint16_t> keys_;
     std::vector<Axis> axes_;
     std::vector<input_event> events_;
