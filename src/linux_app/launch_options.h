@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,12 @@ struct LaunchOptions {
     std::vector<std::string> handedOptions;
     // Mapping files to import, as given.
     std::vector<std::string> files;
+    // For the running garvish with windows (one is started when none runs): put the mapping
+    // of this name in effect as the user's choice (--mapping NAME), switch event simulation
+    // (--simulate on|off), print the state and exit (--status).
+    std::optional<std::string> mapping;
+    std::optional<bool> simulate;
+    bool status = false;
 };
 
 // Where the build put the program's companions.

@@ -11,7 +11,30 @@ constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_6_0;
 // What a string or byte array adds to a payload: its 32-bit length and its contents.
 qsizetype streamedSize(const QString& s) { return 4 + 2 * s.size(); }
 qsizetype streamedSize(const QByteArray& b) { return 4 + b.size(); }
+
+// The command flags' bits.
+constexpr quint8 kNamesMapping = 1, kSwitchesSimulation = 2, kSimulationOn = 4, kAsksStatus = 8;
 }  // namespace
+
+QByteArray encodeReply(const InstanceReply& reply) {
+    const QByteArray text = reply.text.toUtf8().left(kMaxPayload);
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::BigEndian);
+    out << static_cast<quint8>(reply.status) << static_cast<quint32>(text.size());
+    bytes.append(text);
+    return bytes;
+}
+
+std::optional<quint32> replyLength(const QByteArray& header) {
+    if (header.size() < kReplyHeaderSize) return std::nullopt;
+    QDataStream in(header.mid(1, 4));
+    in.setByteOrder(QDataStream::BigEndian);
+    quint32 length = 0;
+    in >> length;
+    if (length > kMaxPayload) return std::nullopt;
+    return length;
+}
 
 QByteArray encode(const InstanceMessage& message) {
     QByteArray payload;
@@ -19,6 +42,13 @@ QByteArray encode(const InstanceMessage& message) {
         QDataStream out(&payload, QIODevice::WriteOnly);
         out.setVersion(kStreamVersion);
         out << message.arguments << message.files;
+        const InstanceCommands& c = message.commands;
+        const quint8 flags = (c.mapping ? kNamesMapping : 0) |
+                             (c.simulate ? kSwitchesSimulation : 0) |
+                             (c.simulate.value_or(false) ? kSimulationOn : 0) |
+                             (c.status ? kAsksStatus : 0);
+        out << flags;
+        if (c.mapping) out << *c.mapping;
     }
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
@@ -31,8 +61,12 @@ QByteArray encode(const InstanceMessage& message) {
 
 QList<QByteArray> encodeInParts(const InstanceMessage& message) {
     QList<QByteArray> parts;
-    InstanceMessage part{message.arguments, {}};
-    qsizetype size = 8;  // the two list counts
+    InstanceMessage part{message.arguments, {}, {}};
+    // The two list counts and the command flags, and room for the commands in every part:
+    // the last one carries them.
+    const qsizetype empty =
+        9 + (message.commands.mapping ? streamedSize(*message.commands.mapping) : 0);
+    qsizetype size = empty;
     for (const QString& a : message.arguments) size += streamedSize(a);
     for (const QByteArray& file : message.files) {
         const qsizetype more = streamedSize(file);
@@ -40,11 +74,12 @@ QList<QByteArray> encodeInParts(const InstanceMessage& message) {
             (part.files.size() == kMaxEntries || size + more > qsizetype(kMaxPayload))) {
             parts << encode(part);
             part = InstanceMessage{};
-            size = 8;
+            size = empty;
         }
         part.files << file;
         size += more;
     }
+    part.commands = message.commands;
     parts << encode(part);
     return parts;
 }
@@ -92,7 +127,23 @@ std::optional<InstanceMessage> decodePayload(const QByteArray& payload, QString*
     QDataStream in(payload);
     in.setVersion(kStreamVersion);
     InstanceMessage message;
-    if (!readList(in, &message.arguments) || !readList(in, &message.files) || !in.atEnd()) {
+    quint8 flags = 0;
+    const auto parsed = [&] {
+        if (!readList(in, &message.arguments) || !readList(in, &message.files)) return false;
+        in >> flags;
+        if (in.status() != QDataStream::Ok || flags > 15) return false;
+        InstanceCommands& c = message.commands;
+        if (flags & kNamesMapping) {
+            QString name;
+            in >> name;
+            if (in.status() != QDataStream::Ok) return false;
+            c.mapping = name;
+        }
+        if (flags & kSwitchesSimulation) c.simulate = (flags & kSimulationOn) != 0;
+        c.status = (flags & kAsksStatus) != 0;
+        return in.atEnd();
+    };
+    if (!parsed()) {
         *why = QStringLiteral("payload does not parse");
         return std::nullopt;
     }

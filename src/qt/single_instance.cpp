@@ -163,7 +163,9 @@ SingleInstance::Role SingleInstance::start(const InstanceMessage& message) {
         }
         // A running instance holds the lock: it takes the message, or nobody does.
         while (sent < parts.size()) {
-            const Answer a = handOver(parts[sent], int(deadline.remainingTime()));
+            const bool last = sent == parts.size() - 1;
+            const Answer a = handOver(parts[sent], int(deadline.remainingTime()),
+                                      last && message.commands.any());
             if (a == Answer::Refused) {
                 error_ = QStringLiteral("the running %1 refused the message").arg(lockHolder(lockFd_));
                 return Role::Failed;
@@ -190,7 +192,8 @@ SingleInstance::Role SingleInstance::start(const InstanceMessage& message) {
     }
 }
 
-SingleInstance::Answer SingleInstance::handOver(const QByteArray& bytes, int timeoutMs) {
+SingleInstance::Answer SingleInstance::handOver(const QByteArray& bytes, int timeoutMs,
+                                                bool awaitReply) {
     if (timeoutMs <= 0) return Answer::None;
     const QDeadlineTimer deadline(timeoutMs);
     QLocalSocket socket;
@@ -199,14 +202,26 @@ SingleInstance::Answer SingleInstance::handOver(const QByteArray& bytes, int tim
     socket.write(bytes);
     while (socket.bytesToWrite() > 0)
         if (!socket.waitForBytesWritten(int(deadline.remainingTime()))) return Answer::None;
+    const auto readAtLeast = [&](qint64 count) {
+        while (socket.bytesAvailable() < count)
+            if (!socket.waitForReadyRead(int(deadline.remainingTime()))) return false;
+        return true;
+    };
     // The running instance answers once it has taken the message.
-    while (socket.bytesAvailable() < 1)
-        if (!socket.waitForReadyRead(int(deadline.remainingTime()))) return Answer::None;
-    char reply = 0;
-    if (!socket.getChar(&reply)) return Answer::None;
-    if (reply == instance_wire::kTaken) return Answer::Taken;
-    if (reply == instance_wire::kRefused) return Answer::Refused;
-    return Answer::None;
+    if (!readAtLeast(1)) return Answer::None;
+    char taken = 0;
+    if (!socket.getChar(&taken)) return Answer::None;
+    if (taken == instance_wire::kRefused) return Answer::Refused;
+    if (taken != instance_wire::kTaken) return Answer::None;
+    if (!awaitReply) return Answer::Taken;
+    // Then, for commands, once it has run them.
+    if (!readAtLeast(instance_wire::kReplyHeaderSize)) return Answer::None;
+    const QByteArray header = socket.read(instance_wire::kReplyHeaderSize);
+    const auto length = instance_wire::replyLength(header);
+    if (!length) return Answer::Refused;
+    if (!readAtLeast(*length)) return Answer::None;
+    reply_ = InstanceReply{static_cast<quint8>(header[0]), QString::fromUtf8(socket.read(*length))};
+    return Answer::Taken;
 }
 
 void SingleInstance::startDelivering() {
@@ -215,17 +230,33 @@ void SingleInstance::startDelivering() {
     QMetaObject::invokeMethod(
         this,
         [this] {
-            const QList<InstanceMessage> held = std::exchange(held_, {});
-            for (const InstanceMessage& m : held) emit messageReceived(m);
+            const QList<Taken> held = std::exchange(held_, {});
+            for (const Taken& taken : held) deliver(taken);
         },
         Qt::QueuedConnection);
 }
 
-void SingleInstance::take(const InstanceMessage& message) {
+void SingleInstance::take(Taken taken) {
     if (delivering_ && held_.isEmpty())
-        emit messageReceived(message);
+        deliver(taken);
     else
-        held_ << message;
+        held_ << std::move(taken);
+}
+
+void SingleInstance::deliver(const Taken& taken) {
+    const bool awaitsReply = taken.message.commands.any();
+    // A sender that gave up waiting gets nothing; its commands still run.
+    replyTo_ = taken.replyTo;
+    emit messageReceived(taken.message);
+    if (awaitsReply) answerCommands({});
+}
+
+void SingleInstance::answerCommands(const InstanceReply& reply) {
+    QLocalSocket* socket = std::exchange(replyTo_, nullptr);
+    if (!socket) return;
+    socket->write(instance_wire::encodeReply(reply));
+    socket->flush();
+    socket->disconnectFromServer();
 }
 
 void SingleInstance::listenAgainIfClosed() {
@@ -309,8 +340,15 @@ void SingleInstance::serve(QLocalSocket* socket) {
             answer(socket, instance_wire::kRefused);
             return;
         }
+        if (message->commands.any()) {
+            // Taken now, answered once its commands have run.
+            socket->putChar(instance_wire::kTaken);
+            socket->flush();
+            take({*message, socket});
+            return;
+        }
         answer(socket, instance_wire::kTaken);
-        take(*message);
+        take({*message, nullptr});
     });
 }
 

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QLocalServer>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -38,9 +39,15 @@ public:
     QString lockPath() const;
 
     // Becomes the primary instance, or hands `message` to the running one. On Failed,
-    // errorString() says why.
+    // errorString() says why. A message with commands is HandedOver once the running one has
+    // answered them: reply() has its answer.
     Role start(const InstanceMessage& message);
     QString errorString() const { return error_; }
+    const InstanceReply& reply() const { return reply_; }
+
+    // On the primary, while a message with commands is being delivered: its answer, sent to
+    // the later start. A message whose handler does not answer gets status 0 and no text.
+    void answerCommands(const InstanceReply& reply);
 
     // Messages that arrive before this are taken and held; from now on they are delivered
     // (the held ones first, in order, from the event loop).
@@ -52,13 +59,18 @@ signals:
 
 private:
     enum class Answer { Taken, Refused, None };
-    Answer handOver(const QByteArray& bytes, int timeoutMs);
+    Answer handOver(const QByteArray& bytes, int timeoutMs, bool awaitReply);
     bool takeLock();
     int openLockFile() const;
     bool listen();
     void acceptConnections();
     void serve(class QLocalSocket* socket);
-    void take(const InstanceMessage& message);
+    struct Taken {
+        InstanceMessage message;
+        QPointer<class QLocalSocket> replyTo;  // for a message with commands
+    };
+    void take(Taken taken);
+    void deliver(const Taken& taken);
     void listenAgainIfClosed();
 
     QString folder_;
@@ -70,7 +82,9 @@ private:
     QList<class QLocalSocket*> served_;
     bool crowded_ = false;
     bool delivering_ = false;
-    QList<InstanceMessage> held_;
+    QList<Taken> held_;
+    QPointer<class QLocalSocket> replyTo_;  // the message being delivered awaits an answer
+    InstanceReply reply_;
     // Qt closes a server for good when accepting fails (out of files): it is opened again
     // when its file goes, when a connection frees a file, and after a failed try.
     QFileSystemWatcher socketFileWatch_;

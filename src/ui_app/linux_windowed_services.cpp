@@ -25,6 +25,8 @@ public:
                          });
     }
     Role start(const InstanceMessage& message) override { return instance_.start(message); }
+    InstanceReply reply() const override { return instance_.reply(); }
+    void answerCommands(const InstanceReply& reply) override { instance_.answerCommands(reply); }
     QString errorString() const override { return instance_.errorString(); }
     void setMessageHandler(std::function<void(const InstanceMessage&)> handler) override {
         handler_ = std::move(handler);

@@ -9,6 +9,7 @@
 #include "driver/tray_settings.h"
 #include "foundation/user_defaults.h"
 #include "ui/main_controller.h"
+#include "ui_app/mapper_commands.h"
 
 namespace garvish {
 
@@ -25,6 +26,9 @@ WindowedStartupRequest WindowedStartupRequest::from(const LaunchOptions& options
     request.atLogin = options.atLogin;
     request.pointerMarker = options.pointerMarker;
     request.trace = options.trace;
+    if (options.mapping) request.commands.mapping = QString::fromStdString(*options.mapping);
+    request.commands.simulate = options.simulate;
+    request.commands.status = options.status;
     return request;
 }
 
@@ -60,6 +64,7 @@ std::optional<int> WindowedStartup::launch() {
     listenToLaterStarts();
     finishLaunching();
     openHandedFiles();
+    runOwnCommands();
     startWrites_.reset();
     return std::nullopt;
 }
@@ -67,14 +72,23 @@ std::optional<int> WindowedStartup::launch() {
 std::optional<int> WindowedStartup::handOverOrContinue() {
     // Before the driver touches the controller: a running instance gets our command line.
     StartupInstance& instance = services_.instance();
-    switch (instance.start(InstanceMessage{request_.arguments, request_.files})) {
-        case StartupInstance::Role::HandedOver:
-            return 0;
+    switch (instance.start(InstanceMessage{request_.arguments, request_.files, request_.commands})) {
+        case StartupInstance::Role::HandedOver: {
+            // What the running one answered our commands is ours to print.
+            const InstanceReply reply = instance.reply();
+            std::fputs(reply.text.toLocal8Bit().constData(), reply.status == 0 ? stdout : stderr);
+            return reply.status;
+        }
         case StartupInstance::Role::Failed:
             std::fprintf(stderr, "garvish: %s\n", qPrintable(instance.errorString()));
             return 1;
         case StartupInstance::Role::Primary:
             break;
+    }
+    // Nothing runs to ask about.
+    if (request_.commands.status) {
+        std::fputs("garvish: no garvish is running\n", stderr);
+        return 1;
     }
     return std::nullopt;
 }
@@ -155,12 +169,14 @@ void WindowedStartup::listenToLaterStarts() {
 }
 
 void WindowedStartup::takeMessage(const InstanceMessage& message) {
-    // A later start with mapping files hands them over: they are imported here in turn.
+    // A later start with mapping files hands them over: they are imported here in turn, and
+    // its commands run after them, answered to it; neither brings a window forward.
     MapperApplication& windows = mapper_->windows();
-    if (!message.files.isEmpty()) {
-        windows.openFiles(message.files);
-        return;
-    }
+    if (!message.files.isEmpty()) windows.openFiles(message.files);
+    if (message.commands.any())
+        services_.instance().answerCommands(
+            runMapperCommands(windows.controller(), message.commands));
+    if (!message.files.isEmpty() || message.commands.any()) return;
     // A second launch brings back the windows of this one. The controller's window comes
     // back with it only where the user had it open.
     if (window_ && window_->isVisible()) driver_->frontEnd().bringToFront();
@@ -194,6 +210,18 @@ void WindowedStartup::openHandedFiles() {
     if (request_.files.isEmpty()) return;
     QTimer::singleShot(0, launched_.get(),
                        [this] { mapper_->windows().openFiles(request_.files); });
+}
+
+void WindowedStartup::runOwnCommands() {
+    // Where none ran, this start is the one to put the mapping in effect and switch
+    // simulation, once the list is loaded; a wrong name is said and the start goes on.
+    // After the files named with them, as a running one does.
+    if (!request_.commands.any()) return;
+    QTimer::singleShot(0, launched_.get(), [this] {
+        const InstanceReply reply =
+            runMapperCommands(mapper_->windows().controller(), request_.commands);
+        if (reply.status != 0) std::fputs(reply.text.toLocal8Bit().constData(), stderr);
+    });
 }
 
 int WindowedStartup::runMainLoop() {

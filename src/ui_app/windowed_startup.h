@@ -26,6 +26,8 @@ struct WindowedStartupRequest {
     bool atLogin = false;
     bool pointerMarker = false;
     bool trace = false;
+    // For the running instance, or for this one where none runs (--status excepted).
+    InstanceCommands commands;
 
     static WindowedStartupRequest from(const LaunchOptions& options);
 };
@@ -65,6 +67,7 @@ private:
     void listenToLaterStarts();
     void finishLaunching();
     void openHandedFiles();
+    void runOwnCommands();
     int runMainLoop();
     void tearDown();
 

@@ -31,6 +31,10 @@ public:
     virtual Role start(const InstanceMessage& message) = 0;
     // Why start() failed.
     virtual QString errorString() const = 0;
+    // After HandedOver, the running one's answer to the message's commands.
+    virtual InstanceReply reply() const = 0;
+    // While a later start's message with commands is handled: the answer it gets.
+    virtual void answerCommands(const InstanceReply& reply) = 0;
     // A later start's message goes to `handler`; none: it goes nowhere.
     virtual void setMessageHandler(std::function<void(const InstanceMessage&)> handler) = 0;
     // Messages that came before this are held; from now on they are handed on.

@@ -163,7 +163,7 @@ private slots:
             QVERIFY(GXMapping(name).writeToURL(path));
             files << QByteArray::fromStdString(path.string());
         }
-        a.services.instanceDouble.receive(InstanceMessage{{}, files});
+        a.services.instanceDouble.receive(InstanceMessage{{}, files, {}});
         a.rig.loop.runPending();
         std::vector<std::string> names;
         for (const auto& m : a.rig.engine->mappingList().mappings()) names.push_back(m->name());

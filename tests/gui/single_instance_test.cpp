@@ -15,6 +15,8 @@
 
 #include "qt/instance_message.h"
 
+Q_DECLARE_METATYPE(garvish::InstanceCommands)
+
 namespace garvish {
 
 namespace {
@@ -125,19 +127,54 @@ private:
     }
 
 private slots:
+    void messagesRoundTrip_data() {
+        QTest::addColumn<InstanceCommands>("commands");
+        QTest::newRow("no command") << InstanceCommands{};
+        QTest::newRow("a mapping") << InstanceCommands{QStringLiteral("Caf\u00e9 \"2\""), {}, false};
+        QTest::newRow("an empty name") << InstanceCommands{QString(), {}, false};
+        QTest::newRow("simulation off, status") << InstanceCommands{{}, false, true};
+        QTest::newRow("all") << InstanceCommands{QStringLiteral("Racing"), true, true};
+    }
     void messagesRoundTrip() {
-        InstanceMessage m{{"--autostart"}, {"/tmp/a b.garvish", "/tmp/caf\xe9.garvish"}};
+        QFETCH(InstanceCommands, commands);
+        InstanceMessage m{{"--autostart"}, {"/tmp/a b.garvish", "/tmp/caf\xe9.garvish"}, commands};
         const QByteArray bytes = instance_wire::encode(m);
         QString why;
         const auto length = instance_wire::payloadLength(bytes.left(10), &why);
         QVERIFY(length);
         QCOMPARE(qsizetype(*length), bytes.size() - 10);
         QCOMPARE(instance_wire::decodePayload(bytes.mid(10), &why), m);
+        // Cut anywhere in the commands, the payload does not parse.
+        for (qsizetype cut = 1; cut <= 5; ++cut)
+            QVERIFY(!instance_wire::decodePayload(bytes.mid(10).chopped(cut), &why));
+    }
+
+    // A message split into parts for its many files: the commands come with the last.
+    void commandsTravelWithTheLastPart() {
+        QList<QByteArray> files;
+        for (int i = 0; i < instance_wire::kMaxEntries + 5; ++i) files << QByteArray::number(i);
+        const InstanceCommands commands{QStringLiteral("Racing"), true, true};
+        const QList<QByteArray> parts = instance_wire::encodeInParts({{"-x"}, files, commands});
+        QCOMPARE(parts.size(), 2);
+        QString why;
+        QCOMPARE(instance_wire::decodePayload(parts[0].mid(10), &why)->commands, InstanceCommands{});
+        QCOMPARE(instance_wire::decodePayload(parts[1].mid(10), &why)->commands, commands);
+    }
+
+    void repliesRoundTripWithinTheLimit() {
+        const QByteArray bytes = instance_wire::encodeReply({1, QStringLiteral("no mapping \u00e9")});
+        const auto length = instance_wire::replyLength(bytes.left(instance_wire::kReplyHeaderSize));
+        QVERIFY(length);
+        QCOMPARE(bytes.at(0), '\x01');
+        QCOMPARE(QString::fromUtf8(bytes.mid(instance_wire::kReplyHeaderSize)),
+                 QStringLiteral("no mapping \u00e9"));
+        QCOMPARE(qsizetype(*length), bytes.size() - instance_wire::kReplyHeaderSize);
+        QVERIFY(!instance_wire::replyLength(QByteArray("\x00\x7f\xff\xff\xff", 5)));
     }
 
     void malformedHeadersAndPayloadsAreRefused_data() {
         QTest::addColumn<QByteArray>("bytes");
-        const QByteArray good = instance_wire::encode({{"-x"}, {"/f"}});
+        const QByteArray good = instance_wire::encode({{"-x"}, {"/f"}, {}});
         QTest::newRow("other magic") << header("XXXX", 1, 4) + good.mid(10);
         QTest::newRow("version 1") << header("GRVS", 1, good.size() - 10) + good.mid(10);
         QTest::newRow("oversized") << header("GRVS", 2, 64 * 1024 + 1);
@@ -274,8 +311,9 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QList<QByteArray> files;
         for (int i = 0; i < instance_wire::kMaxEntries + 1; ++i) files << QByteArray::number(i);
-        QTest::newRow("too many files") << instance_wire::encode({{}, files});
-        QTest::newRow("too long") << header("GRVS", 2, instance_wire::kMaxPayload + 1);
+        QTest::newRow("too many files") << instance_wire::encode({{}, files, {}});
+        QTest::newRow("too long")
+            << header("GRVS", instance_wire::kVersion, instance_wire::kMaxPayload + 1);
         QTest::newRow("other version") << header("GRVS", 9, 0);
     }
     void overTheLimitIsRefused() {

@@ -36,6 +36,8 @@ struct RecordingInstance final : StartupInstance {
         return role;
     }
     QString errorString() const override { return QStringLiteral("no answer"); }
+    InstanceReply reply() const override { return runningAnswer; }
+    void answerCommands(const InstanceReply& reply) override { answers.push_back(reply); }
     void setMessageHandler(std::function<void(const InstanceMessage&)> h) override {
         handler = std::move(h);
     }
@@ -58,6 +60,10 @@ struct RecordingInstance final : StartupInstance {
     Role role = Role::Primary;
     // What start() was given.
     std::vector<InstanceMessage> handed;
+    // What the running one answers a start that hands it commands.
+    InstanceReply runningAnswer;
+    // The answers given to later starts' commands.
+    std::vector<InstanceReply> answers;
 
 private:
     void post(const InstanceMessage& message) {

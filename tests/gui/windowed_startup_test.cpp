@@ -11,7 +11,9 @@
 
 #include "controller_ui/controller_settings_window.h"
 #include "controller_ui/controller_settings_window_host.h"
+#include "engine/gx_mapping_list.h"
 #include "gui/startup_rig.h"
+#include "mapping/mapping.h"
 #include "temp_dir.h"
 #include "ui/main_window.h"
 
@@ -78,15 +80,24 @@ private slots:
     void aStartThatDoesNotBecomeTheInstanceEndsBeforeMakingAnything_data() {
         QTest::addColumn<StartupInstance::Role>("role");
         QTest::addColumn<int>("status");
-        QTest::newRow("handed over") << StartupInstance::Role::HandedOver << 0;
-        QTest::newRow("the running one does not answer") << StartupInstance::Role::Failed << 1;
+        QTest::addColumn<bool>("asksStatus");
+        QTest::newRow("handed over") << StartupInstance::Role::HandedOver << 0 << false;
+        QTest::newRow("the running one does not answer")
+            << StartupInstance::Role::Failed << 1 << false;
+        QTest::newRow("commands the running one refused")
+            << StartupInstance::Role::HandedOver << 1 << false;
+        QTest::newRow("--status with none running") << StartupInstance::Role::Primary << 1 << true;
     }
     void aStartThatDoesNotBecomeTheInstanceEndsBeforeMakingAnything() {
         QFETCH(StartupInstance::Role, role);
         QFETCH(int, status);
+        QFETCH(bool, asksStatus);
         StartupRig services;
         services.instanceDouble.role = role;
-        WindowedStartup startup(services, request());
+        services.instanceDouble.runningAnswer = {status, QString()};
+        WindowedStartupRequest r = request();
+        r.commands.status = asksStatus;
+        WindowedStartup startup(services, r);
         QCOMPARE(startup.run(), status);
         // No loop, no settings read, no driver, no window.
         QCOMPARE(services.asked, std::vector<std::string>{"instance"});
@@ -328,11 +339,44 @@ private slots:
         window.close();
         services.rig.loop.advance(1ms);
         QVERIFY(!window.isVisible());
-        services.instanceDouble.receive(InstanceMessage{{QStringLiteral("--trace")}, {}});
+        services.instanceDouble.receive(InstanceMessage{{QStringLiteral("--trace")}, {}, {}});
         services.processEvents();
         QVERIFY(window.isVisible());
         // The controller's window stays where it was: closed.
         QVERIFY(!startup.controllerWindow()->isVisible());
+    }
+
+    // A later start's commands are run and answered, with the files it brings imported
+    // first; the window stays where it is.
+    void aLaterStartsCommandsAreAnsweredAndBringNoWindowForward() {
+        StartupRig services;
+        WindowedStartup startup(services, request());
+        QVERIFY(!startup.launch());
+        MainController& mapper = startup.mapperWindows()->controller();
+        GXMappingList& list = mapper.engine().mappingList();
+        list.addMapping(std::make_shared<GXMapping>("Racing"));
+        mapper.window().close();
+        services.rig.loop.advance(1ms);
+        InstanceCommands commands;
+        commands.mapping = QStringLiteral("Racing");
+        commands.status = true;
+        services.instanceDouble.receive(InstanceMessage{{}, {}, commands});
+        commands.mapping = QStringLiteral("Nowhere");
+        commands.simulate = true;
+        commands.status = false;
+        services.instanceDouble.receive(InstanceMessage{{}, {}, commands});
+        services.processEvents();
+        const std::vector<InstanceReply>& answers = services.instanceDouble.answers;
+        QCOMPARE(answers.size(), std::size_t(2));
+        QCOMPARE(answers[0].status, 0);
+        QVERIFY2(answers[0].text.startsWith(QStringLiteral("mapping: Racing\nsimulation: off\n")),
+                 qPrintable(answers[0].text));
+        QCOMPARE(answers[1].status, 1);
+        QVERIFY(answers[1].text.contains(QStringLiteral("\"Nowhere\"")));
+        // The unknown name changed nothing, the simulation included.
+        QCOMPARE(list.currentMapping()->name(), std::string("Racing"));
+        QVERIFY(!mapper.engine().simulatingEvents());
+        QVERIFY(!mapper.window().isVisible());
     }
 
     void aStopSignalEndsTheProcessBeforeTheMainLoopAndQuitsItOnceItRuns() {

@@ -70,7 +70,23 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"headlessDriverOnly", {"--headless", "--driver-only", "--trace"}, Outcome::Run, 0},
         Case{"mapperOnlyWithWindows", {"--mapper-only", "Racing.garvish"}, Outcome::Run, 0},
         // After "--" an unknown option is a file name.
-        Case{"dashDashThenOptionLike", {"--", "--bogus", "--help"}, Outcome::Run, 0}),
+        Case{"dashDashThenOptionLike", {"--", "--bogus", "--help"}, Outcome::Run, 0},
+        Case{"mappingWithoutName", {"--mapping"}, Outcome::Refused, 2, "the name of a mapping"},
+        Case{"simulateWithoutValue", {"--simulate"}, Outcome::Refused, 2, "on or off"},
+        Case{"simulateOtherValue",
+             {"--simulate", "yes"},
+             Outcome::Refused,
+             2,
+             "on or off, not 'yes'"},
+        Case{"commandsWithHeadless",
+             {"--headless", "--status"},
+             Outcome::Refused,
+             2,
+             "go to garvish with windows"},
+        Case{"commandsWithFiles",
+             {"--mapping=Racing", "--simulate=off", "--status", "Racing.garvish"},
+             Outcome::Run,
+             0}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(CommandLine, FilesAreTheArgumentsThatAreNoOptions) {
@@ -99,6 +115,25 @@ TEST(CommandLine, OptionsAreSetAndTheHandedOnesKeptInTheirOrder) {
     EXPECT_THAT(o.files, IsEmpty());
 }
 
+TEST(CommandLine, CommandsTakeTheirValuesInEitherForm) {
+    const CommandLine spaced =
+        parseCommandLine({"--mapping", "Hollow Knight", "--simulate", "on", "--status"}, true);
+    ASSERT_EQ(spaced.outcome, Outcome::Run);
+    EXPECT_EQ(spaced.options.mapping, std::optional<std::string>("Hollow Knight"));
+    EXPECT_EQ(spaced.options.simulate, std::optional<bool>(true));
+    EXPECT_TRUE(spaced.options.status);
+    // The value is taken as it stands, also when it looks like an option or holds "=".
+    const CommandLine joined = parseCommandLine({"--mapping=a=b", "--simulate=off"}, true);
+    EXPECT_EQ(joined.options.mapping, std::optional<std::string>("a=b"));
+    EXPECT_EQ(joined.options.simulate, std::optional<bool>(false));
+    EXPECT_FALSE(joined.options.status);
+    EXPECT_EQ(parseCommandLine({"--mapping", "--status"}, true).options.mapping,
+              std::optional<std::string>("--status"));
+    // Not handed on as options: they travel as commands.
+    EXPECT_THAT(spaced.options.handedOptions, IsEmpty());
+    EXPECT_EQ(parseCommandLine({"--status"}, false).outcome, Outcome::Refused);
+}
+
 TEST(CommandLine, UnknownOptionsAreFollowedByTheUsageOtherRefusalsAreNot) {
     EXPECT_TRUE(parseCommandLine({"--bogus"}, true).usageAfterError);
     EXPECT_FALSE(parseCommandLine({"--driver-only"}, true).usageAfterError);
@@ -114,7 +149,8 @@ TEST(CommandLine, TheUsageNamesEveryOptionAndTheSettingsFile) {
     const std::string usage = usageText();
     EXPECT_THAT(usage, ::testing::StartsWith("usage: garvish"));
     for (const char* option : {"--mapper-only", "--headless", "--driver-only", "--autostart",
-                               "--pointer-marker", "--trace", "--help"})
+                               "--pointer-marker", "--trace", "--mapping", "--simulate",
+                               "--status", "--help"})
         EXPECT_THAT(usage, HasSubstr(option));
     EXPECT_THAT(usage, HasSubstr("Settings: " + JsonFileUserDefaults::defaultPath().string()));
 }
