@@ -13,8 +13,8 @@ namespace garvish {
 
 // The mapper's engine on a Linux session, as the headless and the windowed mapper both run
 // it: events posted through /dev/uinput (that output context in place for its life), the
-// game pads of hidraw and the event nodes, the display's frame clock, and the pads held while
-// events are simulated.
+// game pads of hidraw and the event nodes, the display's frame clock, the pads held while
+// events are simulated, and its object on the session bus where there is one.
 class LinuxMapperEngine {
 public:
     // `defaults` must outlive it.
@@ -39,6 +39,7 @@ private:
     std::shared_ptr<UserDefaults> defaults_;
     std::shared_ptr<GXInputController> engine_;
     std::unique_ptr<EventNodeGrab> grab_;
+    std::unique_ptr<class MapperBusService> busService_;
 };
 
 }  // namespace garvish
