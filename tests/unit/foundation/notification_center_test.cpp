@@ -48,8 +48,9 @@ TEST(NotificationCenter, ObserverGoesAwayWithItsOwnerEvenDuringAPost) {
 TEST(NotificationCenter, AnObserverRemovedWhileItRunsLivesUntilThePostReturns) {
     NotificationCenter center;
     struct Held {
-        bool* gone;
+        explicit Held(bool* g) : gone(g) {}
         ~Held() { *gone = true; }
+        bool* gone;
     };
     bool gone = false;
     bool goneWhileRunning = true;
