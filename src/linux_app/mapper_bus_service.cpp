@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/gx_mapping_list.h"
+#include "input/gx_device.h"
 #include "mapping/mapping.h"
 
 namespace garvish {
@@ -32,6 +33,8 @@ struct MapperBusService::Handlers {
     static int simulating(sd_bus* bus, const char* path, const char* interface,
                           const char* property, sd_bus_message* reply, void* userdata,
                           sd_bus_error* error);
+    static int pads(sd_bus* bus, const char* path, const char* interface, const char* property,
+                    sd_bus_message* reply, void* userdata, sd_bus_error* error);
 };
 
 std::unique_ptr<MapperBusService> MapperBusService::open(std::unique_ptr<SessionBus> bus,
@@ -51,6 +54,7 @@ std::unique_ptr<MapperBusService> MapperBusService::open(std::unique_ptr<Session
                         SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE),
         SD_BUS_PROPERTY("Simulating", "b", &Handlers::simulating, 0,
                         SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE),
+        SD_BUS_PROPERTY("Pads", "as", &Handlers::pads, 0, 0),
         SD_BUS_VTABLE_END,
     };
     int r = sd_bus_add_object_vtable(raw, &service->object_, kMapperObjectPath, kMapperInterface,
@@ -169,6 +173,18 @@ int MapperBusService::Handlers::simulating(sd_bus* bus, const char*, const char*
         return sd_bus_error_set(error, SD_BUS_ERROR_ACCESS_DENIED, kNotThisUser);
     const int on = self->engine_.simulatingEvents() ? 1 : 0;
     return sd_bus_message_append(reply, "b", on);
+}
+
+int MapperBusService::Handlers::pads(sd_bus* bus, const char*, const char*, const char*,
+                                     sd_bus_message* reply, void* userdata, sd_bus_error* error) {
+    auto* self = static_cast<MapperBusService*>(userdata);
+    if (readByAnotherUser(bus, &fromThisUser))
+        return sd_bus_error_set(error, SD_BUS_ERROR_ACCESS_DENIED, kNotThisUser);
+    int r = sd_bus_message_open_container(reply, 'a', "s");
+    for (const std::shared_ptr<GXDevice>& device : self->engine_.devices())
+        if (r >= 0) r = sd_bus_message_append(reply, "s", device->name().c_str());
+    if (r >= 0) r = sd_bus_message_close_container(reply);
+    return r;
 }
 
 }  // namespace garvish

@@ -22,6 +22,7 @@ namespace garvish {
 //     SetSimulating(b on)             event simulation on or off
 //     Mapping     s, read             the mapping in effect      } PropertiesChanged
 //     Simulating  b, read             whether events are posted  } when they change
+//     Pads        as, read            the connected pads' names
 // Only callers that run as this user are served, whatever the bus lets through.
 inline constexpr const char* kMapperBusName = "org.garvish.Mapper";
 inline constexpr const char* kMapperObjectPath = "/org/garvish/Mapper";

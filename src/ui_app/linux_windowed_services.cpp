@@ -6,6 +6,7 @@
 #include "driver/driver_permissions.h"
 #include "foundation/user_defaults.h"
 #include "linux_app/driver_host.h"
+#include "linux_app/mapper_bus_client.h"
 #include "linux_app/stop_signals.h"
 #include "platform/linux/system/pkexec_runner.h"
 #include "qt/autostart.h"
@@ -27,6 +28,15 @@ public:
     Role start(const InstanceMessage& message) override { return instance_.start(message); }
     InstanceReply reply() const override { return instance_.reply(); }
     void answerCommands(const InstanceReply& reply) override { instance_.answerCommands(reply); }
+    std::optional<InstanceReply> runOnBusMapper(const InstanceCommands& commands) override {
+        MapperBusCommands asked;
+        if (commands.mapping) asked.mapping = commands.mapping->toStdString();
+        asked.simulate = commands.simulate;
+        asked.status = commands.status;
+        const std::optional<MapperBusAnswer> answer = runCommandsOnBusMapper(asked);
+        if (!answer) return std::nullopt;
+        return InstanceReply{answer->status, QString::fromStdString(answer->text)};
+    }
     QString errorString() const override { return instance_.errorString(); }
     void setMessageHandler(std::function<void(const InstanceMessage&)> handler) override {
         handler_ = std::move(handler);

@@ -3,6 +3,7 @@
 #include "engine/gx_input_controller.h"
 #include "engine/gx_mapping_list.h"
 #include "input/gx_device.h"
+#include "linux_app/mapper_status_text.h"
 #include "mapping/mapping.h"
 #include "ui/main_controller.h"
 
@@ -11,15 +12,11 @@ namespace garvish {
 namespace {
 
 QString stateText(GXInputController& engine) {
-    QString text;
     const std::shared_ptr<GXMapping>& current = engine.mappingList().currentMapping();
-    text += QStringLiteral("mapping: %1\n")
-                .arg(current ? QString::fromStdString(current->name()) : QString());
-    text += QStringLiteral("simulation: %1\n")
-                .arg(engine.simulatingEvents() ? QStringLiteral("on") : QStringLiteral("off"));
-    for (const std::shared_ptr<GXDevice>& device : engine.devices())
-        text += QStringLiteral("pad: %1\n").arg(QString::fromStdString(device->name()));
-    return text;
+    std::vector<std::string> pads;
+    for (const std::shared_ptr<GXDevice>& device : engine.devices()) pads.push_back(device->name());
+    return QString::fromStdString(
+        mapperStatusText(current ? current->name() : std::string(), engine.simulatingEvents(), pads));
 }
 
 }  // namespace
@@ -31,8 +28,7 @@ InstanceReply runMapperCommands(MainController& mapper, const InstanceCommands& 
     if (commands.mapping) {
         chosen = list.mappingForKey(commands.mapping->toStdString());
         if (!chosen)
-            return {1, QStringLiteral("garvish: there is no mapping named \"%1\"\n")
-                           .arg(*commands.mapping)};
+            return {1, QString::fromStdString(noSuchMappingText(commands.mapping->toStdString()))};
     }
     if (chosen) list.activateMapping(chosen);
     if (commands.simulate) mapper.simulatingEventsChanged(*commands.simulate);

@@ -35,12 +35,27 @@ void nameTheApplication() {
     QApplication::setQuitOnLastWindowClosed(false);
 }
 
+// A start with commands and no display: the running garvish runs them, or none does.
+int handCommandsOver(int argc, char** argv, const WindowedStartupRequest& request,
+                     const ProgramPaths& paths) {
+    QCoreApplication app(argc, argv);
+    LinuxWindowedServices services(request.arguments, paths);
+    WindowedStartup startup(services, request);
+    if (const std::optional<int> ended = startup.handOverOrContinue()) return *ended;
+    std::fputs("garvish: no garvish is running, and there is no display to start one on\n",
+               stderr);
+    return 1;
+}
+
 }  // namespace
 
 int runWindowedApplication(int argc, char** argv, const LaunchOptions& options,
                            const ProgramPaths& paths) {
     traceLineByLine();
     if (!displayReachable()) {
+        const WindowedStartupRequest request = WindowedStartupRequest::from(options);
+        // Commands need no window: they go to the running garvish, over its socket or the bus.
+        if (request.commands.any()) return handCommandsOver(argc, argv, request, paths);
         std::fprintf(stderr,
                      "garvish: no display found; garvish --headless runs without windows\n");
         return 1;

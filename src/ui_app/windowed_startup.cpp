@@ -85,6 +85,13 @@ std::optional<int> WindowedStartup::handOverOrContinue() {
         case StartupInstance::Role::Primary:
             break;
     }
+    // No garvish holds the instance; a headless one may still serve the bus.
+    if (request_.commands.any()) {
+        if (const std::optional<InstanceReply> reply = instance.runOnBusMapper(request_.commands)) {
+            std::fputs(reply->text.toLocal8Bit().constData(), reply->status == 0 ? stdout : stderr);
+            return reply->status;
+        }
+    }
     // Nothing runs to ask about.
     if (request_.commands.status) {
         std::fputs("garvish: no garvish is running\n", stderr);

@@ -53,13 +53,18 @@ public:
     // loop is to run.
     std::optional<int> launch();
 
+    // The first step: hands this start to the running garvish, or its commands to a headless
+    // one on the session bus. The exit status where that ends the start (--status with no
+    // garvish running included); none where this start is the one to run.
+    std::optional<int> handOverOrContinue();
+
     // What the launch built; none before it, or where the start ended early.
     MapperApplication* mapperWindows() const;
     // The controller's window as the front end sees it; its window is made when first shown.
     ControllerSettingsWindowHost* controllerWindow() const { return window_.get(); }
 
 private:
-    std::optional<int> handOverOrContinue();
+
     void openPrimaryServices();
     std::optional<int> createDriver();
     std::optional<int> checkDriverRules();

@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "driver/controller_panel.h"
@@ -35,6 +36,9 @@ public:
     virtual InstanceReply reply() const = 0;
     // While a later start's message with commands is handled: the answer it gets.
     virtual void answerCommands(const InstanceReply& reply) = 0;
+    // Runs `commands` on a garvish that serves the mapper on the session bus without holding
+    // the instance (one started with --headless); none when there is no such garvish.
+    virtual std::optional<InstanceReply> runOnBusMapper(const InstanceCommands& commands) = 0;
     // A later start's message goes to `handler`; none: it goes nowhere.
     virtual void setMessageHandler(std::function<void(const InstanceMessage&)> handler) = 0;
     // Messages that came before this are held; from now on they are handed on.

@@ -2,7 +2,8 @@
 # garvish --headless --mapper-only on a private session bus, driven with gdbus as a script
 # would: the object introspects, lists the mappings, puts one in effect (saved as the user's
 # choice), refuses an unknown name, switches simulation, and announces both changes with
-# PropertiesChanged. On a bus that lets other users in, a caller of another uid is refused.
+# PropertiesChanged; garvish --mapping and --status reach it through the bus. On a bus that
+# lets other users in, a caller of another uid is refused.
 # Status 77 (skipped) without dbus-daemon or gdbus.
 set -u
 bin=$1
@@ -61,7 +62,8 @@ gdbus introspect --session --dest org.garvish.Mapper --object-path /org/garvish/
 for part in '<interface name="org.garvish.Mapper">' '<method name="ListMappings">' \
     '<method name="SetMapping">' '<method name="SetSimulating">' \
     '<property name="Mapping" type="s" access="read">' \
-    '<property name="Simulating" type="b" access="read">'; do
+    '<property name="Simulating" type="b" access="read">' \
+    '<property name="Pads" type="as" access="read">'; do
     grep -qF "$part" "$tmp/xml" || fail "the introspection lacks $part"
 done
 
@@ -79,7 +81,7 @@ grep -q 'org.garvish.Mapper.Error.NoSuchMapping' "$tmp/error" ||
     fail "an unknown name: $(cat "$tmp/error")"
 call org.garvish.Mapper.SetSimulating false || fail "SetSimulating: $(cat "$tmp/error")"
 call org.freedesktop.DBus.Properties.GetAll org.garvish.Mapper || fail "GetAll"
-[ "$(cat "$tmp/reply")" = "({'Mapping': <'Café'>, 'Simulating': <false>},)" ] ||
+[ "$(cat "$tmp/reply")" = "({'Mapping': <'Café'>, 'Simulating': <false>, 'Pads': <@as []>},)" ] ||
     fail "the properties are $(cat "$tmp/reply")"
 grep -q '"selected": 2' "$XDG_CONFIG_HOME/garvish/defaults.json" ||
     fail "the choice was not saved: $(cat "$XDG_CONFIG_HOME/garvish/defaults.json")"
@@ -89,6 +91,15 @@ grep -q "PropertiesChanged ('org.garvish.Mapper', {'Mapping': <'Café'>}" "$tmp/
     fail "no PropertiesChanged for Mapping: $(cat "$tmp/signals")"
 grep -q "PropertiesChanged ('org.garvish.Mapper', {'Simulating': <false>}" "$tmp/signals" ||
     fail "no PropertiesChanged for Simulating: $(cat "$tmp/signals")"
+
+# garvish's own commands reach the headless one through the bus, with no display.
+cli() { env -u DISPLAY -u WAYLAND_DISPLAY "$bin" "$@" >"$tmp/reply" 2>"$tmp/error"; }
+cli --mapping Racing --status || fail "--mapping Racing: $(cat "$tmp/error")"
+grep -qx 'mapping: Racing' "$tmp/reply" && grep -qx 'simulation: off' "$tmp/reply" ||
+    fail "--status through the bus: $(cat "$tmp/reply")"
+cli --mapping Nowhere --simulate on && fail "--mapping Nowhere through the bus was taken"
+grep -q 'no mapping named "Nowhere"' "$tmp/error" || fail "--mapping Nowhere: $(cat "$tmp/error")"
+cli --mapping 'Café' || fail "--mapping back: $(cat "$tmp/error")"
 
 # Another user on the same bus: refused, nothing changed.
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null 2>&1; then

@@ -38,6 +38,10 @@ struct RecordingInstance final : StartupInstance {
     QString errorString() const override { return QStringLiteral("no answer"); }
     InstanceReply reply() const override { return runningAnswer; }
     void answerCommands(const InstanceReply& reply) override { answers.push_back(reply); }
+    std::optional<InstanceReply> runOnBusMapper(const InstanceCommands& commands) override {
+        busCommands.push_back(commands);
+        return busAnswer;
+    }
     void setMessageHandler(std::function<void(const InstanceMessage&)> h) override {
         handler = std::move(h);
     }
@@ -64,6 +68,9 @@ struct RecordingInstance final : StartupInstance {
     InstanceReply runningAnswer;
     // The answers given to later starts' commands.
     std::vector<InstanceReply> answers;
+    // A headless garvish on the bus, if any: what it answers, and what it was asked.
+    std::optional<InstanceReply> busAnswer;
+    std::vector<InstanceCommands> busCommands;
 
 private:
     void post(const InstanceMessage& message) {

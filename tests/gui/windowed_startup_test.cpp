@@ -346,6 +346,27 @@ private slots:
         QVERIFY(!startup.controllerWindow()->isVisible());
     }
 
+    // No garvish holds the instance, but a headless one serves the bus: it runs the commands
+    // and this start ends with its answer. Without commands the bus is not asked.
+    void commandsReachAHeadlessGarvishOnTheBus() {
+        StartupRig services;
+        services.instanceDouble.busAnswer = InstanceReply{1, QStringLiteral("no such mapping\n")};
+        WindowedStartupRequest r = request();
+        r.commands.mapping = QStringLiteral("Racing");
+        r.commands.status = true;
+        WindowedStartup startup(services, r);
+        QCOMPARE(startup.run(), 1);
+        QCOMPARE(services.asked, std::vector<std::string>{"instance"});
+        QCOMPARE(services.instanceDouble.busCommands.size(), std::size_t(1));
+        QCOMPARE(services.instanceDouble.busCommands[0], r.commands);
+
+        StartupRig plain;
+        plain.instanceDouble.busAnswer = InstanceReply{};
+        WindowedStartup start(plain, request());
+        QVERIFY(!start.launch());
+        QVERIFY(plain.instanceDouble.busCommands.empty());
+    }
+
     // A later start's commands are run and answered, with the files it brings imported
     // first; the window stays where it is.
     void aLaterStartsCommandsAreAnsweredAndBringNoWindowForward() {
