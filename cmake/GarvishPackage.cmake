@@ -32,7 +32,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The "Repair..." button runs the rules installer through pkexec; udev applies the rules.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pkexec, udev, qt6-translations-l10n")
+# Qt's Wayland plugin lets the windows run natively in a Wayland session.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pkexec, udev, qt6-translations-l10n, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
   ${PROJECT_SOURCE_DIR}/resources/debian/postinst
   ${PROJECT_SOURCE_DIR}/resources/debian/postrm)

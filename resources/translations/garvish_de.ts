@@ -458,6 +458,14 @@
 <context>
     <name>garvish::GXMainWindow</name>
     <message>
+        <source>Show &amp;Pointer Marker (X11 Only)</source>
+        <translation>&amp;Zeigermarkierung anzeigen (nur X11)</translation>
+    </message>
+    <message>
+        <source>The pointer marker needs an X11 session: on Wayland no program may follow the pointer outside its own windows.</source>
+        <translation>Die Zeigermarkierung braucht eine X11-Sitzung: Unter Wayland darf kein Programm dem Zeiger außerhalb seiner eigenen Fenster folgen.</translation>
+    </message>
+    <message>
         <source>Help</source>
         <translation>Hilfe</translation>
     </message>

@@ -42,6 +42,8 @@ bool x11Reachable() {
 }
 }  // namespace
 
+bool waylandSession() { return waylandReachable(); }
+
 bool displayReachable() {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     const std::string chosen = platform ? platform : "";

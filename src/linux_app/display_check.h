@@ -9,4 +9,8 @@ namespace garvish {
 // counts as reachable.
 bool displayReachable();
 
+// Whether the session is a Wayland one (its compositor answers), whichever platform Qt
+// uses: under XWayland too the X server sees the pointer only over X windows.
+bool waylandSession();
+
 }  // namespace garvish

@@ -8,6 +8,7 @@
 #include "foundation/epoll_run_loop.h"
 #include "foundation/log.h"
 #include "foundation/user_defaults.h"
+#include "linux_app/display_check.h"
 #include "linux_app/driver_host.h"
 #include "linux_app/headless_mapper.h"
 #include "linux_app/stop_signals.h"
@@ -26,6 +27,13 @@ void logDriverRulesProblems(const std::string& installer) {
 }
 
 std::unique_ptr<MouseCursor> showPointerMarker(RunLoop& loop) {
+    // Under XWayland the X server sees the pointer only over X windows: the ring would
+    // stand still.
+    if (waylandSession()) {
+        logWarning("The pointer marker needs an X11 session: on Wayland no program may follow "
+                   "the pointer outside its own windows.");
+        return nullptr;
+    }
     auto marker = std::make_unique<MouseCursor>(std::make_shared<X11PointerOverlay>(loop),
                                                 NotificationCenter::defaultCenter());
     marker->setEnabled(true);

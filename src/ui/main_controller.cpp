@@ -95,6 +95,7 @@ void MainController::connectControls() {
     connect(window_->showPointerMarkerAction(), &QAction::triggered, this,
             &MainController::setPointerMarkerShown);
     window_->showPointerMarkerAction()->setEnabled(static_cast<bool>(services_.makePointerMarker));
+    if (!services_.makePointerMarker && services_.waylandSession) window_->explainNoPointerMarker();
     window_->controllerSettingsAction()->setEnabled(false);
     const auto openControllerSettings = [this] {
         if (openControllerSettings_) openControllerSettings_();
@@ -209,6 +210,13 @@ void MainController::showMappingName() {
 }
 
 void MainController::setPointerMarkerShown(bool shown) {
+    // Asked for (--pointer-marker) where there can be none: said once, in the window.
+    if (shown && !services_.makePointerMarker && services_.waylandSession &&
+        !noPointerMarkerSaid_) {
+        noPointerMarkerSaid_ = true;
+        presentErrorSheet(Error::errorWithDomainCodeDescription(
+            "Garvish", 0, GXMainWindow::noPointerMarkerReason().toStdString()));
+    }
     if (shown && !marker_ && services_.makePointerMarker) marker_ = services_.makePointerMarker();
     if (marker_) marker_->setEnabled(shown);
     // Where the desktop offers no overlay the marker stays off, and the item says so.

@@ -32,6 +32,9 @@ struct MainControllerServices {
     std::shared_ptr<Workspace> workspace;
     // Makes the pointer marker the first time the user shows it; none: no marker.
     std::function<std::unique_ptr<MouseCursor>()> makePointerMarker;
+    // A Wayland session: no program may follow the pointer outside its own windows, so
+    // there is no marker, and the window says why.
+    bool waylandSession = false;
     // Whether the desktop showed tray items at the start (one that comes up later counts
     // too). Without one, closing the window minimizes it and a login start shows it, so that
     // the user is never left with neither.
@@ -102,6 +105,7 @@ private:
     std::unique_ptr<SheetQueue> sheets_;
     std::unique_ptr<GXAutomaticMappingSwitch> follower_;
     std::unique_ptr<MouseCursor> marker_;
+    bool noPointerMarkerSaid_ = false;
     std::function<void()> openControllerSettings_;
     Observation mappingChanged_;
     Observation simulationStarted_;

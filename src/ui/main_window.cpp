@@ -45,6 +45,21 @@ QMenu* GXMainWindow::viewMenu() const { return ui_->menuView; }
 QPushButton* GXMainWindow::simulatingEventsButton() const { return ui_->simulatingEventsButton; }
 QAction* GXMainWindow::simulateEventsAction() const { return ui_->actionSimulateEvents; }
 QAction* GXMainWindow::showPointerMarkerAction() const { return ui_->actionShowPointerMarker; }
+
+void GXMainWindow::explainNoPointerMarker() {
+    QAction* item = ui_->actionShowPointerMarker;
+    item->setEnabled(false);
+    // Menus seldom show tooltips, and screen readers read the item's name: it names the limit.
+    item->setText(tr("Show &Pointer Marker (X11 Only)"));
+    item->setToolTip(noPointerMarkerReason());
+    item->setStatusTip(noPointerMarkerReason());
+    ui_->menuView->setToolTipsVisible(true);
+}
+
+QString GXMainWindow::noPointerMarkerReason() {
+    return tr("The pointer marker needs an X11 session: on Wayland no program may follow the "
+              "pointer outside its own windows.");
+}
 QAction* GXMainWindow::controllerSettingsAction() const { return ui_->actionControllerSettings; }
 QAction* GXMainWindow::quitAction() const { return ui_->actionQuit; }
 

@@ -41,6 +41,10 @@ public:
     QPushButton* simulatingEventsButton() const;
     QAction* simulateEventsAction() const;
     QAction* showPointerMarkerAction() const;
+    // A Wayland session has no pointer marker: its item is off and says why, in the menu
+    // (its tooltip), the status bar and to screen readers.
+    void explainNoPointerMarker();
+    static QString noPointerMarkerReason();
     QAction* controllerSettingsAction() const;
     QAction* quitAction() const;
     // Help > About: the version and the licence.

@@ -1,6 +1,7 @@
 #include "ui_app/windowed_mapper.h"
 
 #include "foundation/log.h"
+#include "linux_app/display_check.h"
 #include "linux_app/mapper_workspace.h"
 #include "overlay/mouse_cursor.h"
 #include "platform/linux/x11/x11_pointer_overlay.h"
@@ -31,9 +32,14 @@ std::unique_ptr<WindowedMapper> WindowedMapper::create(
     ui.workspace = workspace;
     ui.trayAvailable = trayAvailable;
     ui.workspaceCommand = session.choice.userCommand;
-    ui.makePointerMarker = [&loop, &center] {
-        return std::make_unique<MouseCursor>(std::make_shared<X11PointerOverlay>(loop), center);
-    };
+    // The marker is an X11 overlay that follows the pointer: a Wayland session has none.
+    ui.waylandSession = waylandSession();
+    if (!ui.waylandSession) {
+        ui.makePointerMarker = [&loop, &center] {
+            return std::make_unique<MouseCursor>(std::make_shared<X11PointerOverlay>(loop),
+                                                 center);
+        };
+    }
     windows.openControllerSettings = std::move(openControllerSettings);
     mapper->windows_ = std::make_unique<MapperApplication>(std::move(windows));
     return mapper;

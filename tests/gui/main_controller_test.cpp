@@ -345,6 +345,33 @@ private slots:
         QVERIFY(!failing.window().showPointerMarkerAction()->isChecked());
     }
 
+    // A Wayland session has no marker: the item is off and says why, and asking for the
+    // marker at the start (--pointer-marker) says it once, in the window.
+    void onWaylandTheMarkerItemIsOffAndSaysWhy() {
+        Mapper m(std::make_shared<MemoryUserDefaults>(), nullptr, {}, true);
+        m.launch();
+        QAction* item = m.window().showPointerMarkerAction();
+        QVERIFY(!item->isEnabled());
+        QVERIFY(item->text().contains(QStringLiteral("X11 Only")));
+        QCOMPARE(item->toolTip(), GXMainWindow::noPointerMarkerReason());
+        QCOMPARE(item->statusTip(), GXMainWindow::noPointerMarkerReason());
+        m.controller->setPointerMarkerShown(true);
+        QVERIFY(!m.controller->pointerMarkerShown());
+        QVERIFY(!item->isChecked());
+        QTRY_VERIFY(m.errorSheet());
+        QCOMPARE(m.errorSheet()->text(), GXMainWindow::noPointerMarkerReason());
+        m.errorSheet()->accept();
+        m.controller->setPointerMarkerShown(true);
+        QCoreApplication::processEvents();
+        QVERIFY(!m.errorSheet());
+        QCOMPARE(m.controller->sheets().waitingCount(), 0u);
+        // On X11 the item says nothing of the kind.
+        Mapper x11;
+        x11.launch();
+        QVERIFY(x11.window().showPointerMarkerAction()->toolTip() !=
+                GXMainWindow::noPointerMarkerReason());
+    }
+
     void aPadButtonInFrontSelectsItsInputAndShowsItsBinding() {
         Mapper m;
         m.launch();

@@ -14,7 +14,8 @@ namespace garvish::guitest {
 struct Mapper {
     explicit Mapper(
         std::shared_ptr<MemoryUserDefaults> settings = std::make_shared<MemoryUserDefaults>(),
-        MapperRig::ActivityFactory makeActivity = nullptr, std::string workspaceCommand = {})
+        MapperRig::ActivityFactory makeActivity = nullptr, std::string workspaceCommand = {},
+        bool waylandSession = false)
         : rig(std::move(settings), std::move(makeActivity)) {
         MainControllerServices services;
         services.engine = rig.engine;
@@ -23,9 +24,12 @@ struct Mapper {
         services.center = &rig.center;
         services.workspace = rig.workspace;
         services.workspaceCommand = std::move(workspaceCommand);
-        services.makePointerMarker = [this] {
-            return std::make_unique<MouseCursor>(overlay, rig.center);
-        };
+        services.waylandSession = waylandSession;
+        if (!waylandSession) {
+            services.makePointerMarker = [this] {
+                return std::make_unique<MouseCursor>(overlay, rig.center);
+            };
+        }
         controller = std::make_unique<MainController>(std::move(services));
     }
     ~Mapper() {

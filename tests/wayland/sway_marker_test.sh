@@ -1,0 +1,25 @@
+#!/bin/sh
+# garvish's window as a native Wayland client in a real sway session: the View menu's Show
+# Pointer Marker item is off and says why, as read through AT-SPI on a private session bus,
+# and --pointer-marker leaves it off. Status 77 (skipped) without Qt's Wayland plugin or
+# the AT-SPI client.
+#   sway_marker_test.sh GARVISH
+set -u
+bin=$1
+here=$(cd "$(dirname "$0")" && pwd)
+fail() { echo "$*"; echo "--- garvish's output:"; cat "$tmp/err" 2>/dev/null; exit 1; }
+plugin=$(find /usr/lib/*/qt6/plugins/platforms -name 'libqwayland-generic.so' 2>/dev/null | head -1)
+if [ -z "$plugin" ] || [ ! -d /usr/lib/python3/dist-packages/pyatspi ]; then
+    echo "no Qt Wayland plugin or no pyatspi here (skipped)"
+    exit 77
+fi
+. "$here/sway_session.sh"
+export XDG_CONFIG_HOME="$tmp/config"
+export QT_QPA_PLATFORM=wayland QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+dbus-run-session -- sh -c '
+    "$1" --mapper-only --pointer-marker >"$2/out" 2>"$2/err" &
+    pid=$!
+    /usr/bin/python3 "$3/sway_marker_probe.py" "$3/../gui"
+    status=$?
+    kill $pid 2>/dev/null
+    exit $status' sh "$bin" "$tmp" "$here" || fail "the marker item in sway"
