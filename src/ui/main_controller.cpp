@@ -139,7 +139,11 @@ void MainController::applicationWillFinishLaunching() {
         [this](const Notification&) { eventSimulationChanged(false); });
     services_.engine->mappingList().load();
     showMappingName();
-    tray_->show();
+    // On X11 a tray that comes up later (a login start) takes the item then. A Wayland
+    // session's tray is there at the start or not at all for this process: no item, and no
+    // warning from Qt's X11 tray code, where there is none.
+    if (trayAvailable() || QGuiApplication::platformName() != QLatin1String("wayland"))
+        tray_->show();
 }
 
 void MainController::applicationDidFinishLaunching(bool launchedAtLogin, bool trayOnly) {

@@ -1,7 +1,7 @@
 #!/bin/sh
 # garvish's window as a native Wayland client in a real sway session: the View menu's Show
 # Pointer Marker item is off and says why, as read through AT-SPI on a private session bus,
-# and --pointer-marker leaves it off. Status 77 (skipped) without Qt's Wayland plugin or
+# and --pointer-marker leaves it off; with no tray in the session no tray item is made. Status 77 (skipped) without Qt's Wayland plugin or
 # the AT-SPI client.
 #   sway_marker_test.sh GARVISH
 set -u
@@ -23,3 +23,6 @@ dbus-run-session -- sh -c '
     status=$?
     kill $pid 2>/dev/null
     exit $status' sh "$bin" "$tmp" "$here" || fail "the marker item in sway"
+# No tray in this session: no tray item is made, so Qt's X11 tray code says nothing.
+grep -q 'systemTray' "$tmp/err" && fail "a tray item was made where there is no tray"
+echo ok
