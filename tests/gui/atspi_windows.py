@@ -76,14 +76,20 @@ def press(node):
     sys.exit("FAIL: %r offers no press action, only %s" % (node.name, names))
 
 
-def main():
+def mapper_window():
+    """garvish on the accessibility bus and its mapper window; exits with status 77 where
+    garvish shows its device-rules alert instead."""
     app = wait_for("garvish on the accessibility bus", lambda: application("garvish"))
     first = wait_for("a window", lambda: window(app, "Garvish mapper")
                      or window(app, "Garvish"))
     if first.name == "Garvish" and first.getRole() != pyatspi.ROLE_FRAME:
         print("the device rules are not installed here: garvish shows its alert (skipped)")
         sys.exit(77)
-    mapper = wait_for("the mapper window", lambda: window(app, "Garvish mapper"))
+    return app, wait_for("the mapper window", lambda: window(app, "Garvish mapper"))
+
+
+def main():
+    app, mapper = mapper_window()
     # The controller's window is made when it is first asked for: from the View menu.
     opener = wait_for("the View menu's Controller Settings item",
                       lambda: find(mapper, pyatspi.ROLE_MENU_ITEM, "Controller Settings..."))

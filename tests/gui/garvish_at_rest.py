@@ -13,7 +13,7 @@ import time
 
 import pyatspi
 
-from atspi_windows import (application, checked, descendants, find, press, wait_for,
+from atspi_windows import (checked, descendants, find, mapper_window, press, wait_for,
                            window)
 
 SETTLE_SECONDS = 1.0
@@ -69,13 +69,7 @@ def visible_x_windows(name):
 
 def main():
     pid = int(sys.argv[1])
-    app = wait_for("garvish on the accessibility bus", lambda: application("garvish"))
-    first = wait_for("a window", lambda: window(app, "Garvish mapper")
-                     or window(app, "Garvish"))
-    if first.name == "Garvish" and first.getRole() != pyatspi.ROLE_FRAME:
-        print("the device rules are not installed here: garvish shows its alert (skipped)")
-        sys.exit(77)
-    mapper = wait_for("the mapper window", lambda: window(app, "Garvish mapper"))
+    app, mapper = mapper_window()
     assert_at_rest(pid, "the window shown")
 
     # The mapping list, opened and closed by its button.

@@ -9,11 +9,10 @@ sys.path.insert(0, sys.argv[1])
 
 import pyatspi  # noqa: E402
 
-from atspi_windows import application, descendants, wait_for, window  # noqa: E402
+from atspi_windows import descendants, mapper_window, wait_for  # noqa: E402
 
 def main():
-    app = wait_for("garvish on the accessibility bus", lambda: application("garvish"))
-    mapper = wait_for("the mapper window", lambda: window(app, "Garvish mapper"))
+    _, mapper = mapper_window()
 
     def item():
         for n in descendants(mapper):
