@@ -1,6 +1,7 @@
 #include "ui_mappings/gx_mappings_view_controller.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDropEvent>
 #include <QEvent>
 #include <QFrame>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "foundation/log.h"
 #include "qt/mapping_button_text.h"
@@ -71,17 +73,19 @@ GXMappingsViewController::GXMappingsViewController(GXMappingList& list, QAbstrac
 }
 
 void GXMappingsViewController::makePopover() {
-    // A frameless tool window that closes when the user turns elsewhere or presses Escape,
-    // like a popover. Not a Qt::Popup: Qt leaves popups out of what assistive technologies
-    // see of the application.
-    popover_ =
-        new QFrame(trigger_ ? trigger_->window() : nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    // A panel over the trigger's window, under the trigger: placed by us on any window
+    // system (Wayland lets no window place itself), part of the window's accessible tree, and
+    // closed when the user turns elsewhere or presses Escape, like a popover. Without a
+    // trigger it is a frameless tool window of its own.
+    QWidget* window = trigger_ ? trigger_->window() : nullptr;
+    popover_ = window ? new QFrame(window) : new QFrame(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    popover_->hide();
     popover_->setFrameShape(QFrame::StyledPanel);
+    popover_->setAutoFillBackground(true);
     popover_->setObjectName(QStringLiteral("mappingListPopover"));
     popover_->setAccessibleName(tr("Mappings"));
     popover_->installEventFilter(this);
-    // A click on the trigger while the list is open only closes it.
-    popover_->setAttribute(Qt::WA_NoMouseReplay);
+    if (window) window->installEventFilter(this);
 }
 
 void GXMappingsViewController::makeTable() {
@@ -192,8 +196,10 @@ GXMappingsViewController::~GXMappingsViewController() {
     // The files of drags out are for the file manager of this session only: gone at exit.
     if (dragFilesFolder_) removeAllDragFiles(*dragFilesFolder_);
     // The model goes with this object: the table must not keep it past that.
+    qApp->removeEventFilter(this);
     if (popover_) {
         popover_->removeEventFilter(this);
+        if (QWidget* window = popover_->parentWidget()) window->removeEventFilter(this);
         delete popover_.data();
     }
 }
@@ -240,49 +246,82 @@ void GXMappingsViewController::moveDownClicked() {
 }
 
 void GXMappingsViewController::mappingTriggerClicked() {
-    if (trigger_) {
-        // Below the trigger, starting at its left edge.
-        const QPoint at = trigger_->mapToGlobal(QPoint(0, trigger_->height()));
-        popover_->adjustSize();
-        popover_->move(at);
-        trigger_->setDown(true);
-    }
+    if (trigger_) placeUnderTrigger();
     popover_->show();
     popover_->raise();
     popover_->activateWindow();
     table_->setFocus(Qt::PopupFocusReason);
 }
 
+void GXMappingsViewController::placeUnderTrigger() {
+    // Below the trigger, starting at its left edge, and within the window.
+    QWidget* window = popover_->parentWidget();
+    const QPoint at = trigger_->mapTo(window, QPoint(0, trigger_->height()));
+    const QSize room(std::max(window->width() - at.x(), 1), std::max(window->height() - at.y(), 1));
+    popover_->resize(popover_->sizeHint().boundedTo(room));
+    popover_->move(at);
+}
+
 void GXMappingsViewController::triggerClicked() {
-    // A click on the trigger while the list is open only closes it, also when the click
-    // took the list's activation first and closed it that way.
+    // A click on the trigger while the list is open only closes it.
     if (popover_->isVisible()) {
-        popover_->hide();
+        close();
         return;
     }
-    if (closedByDeactivation_.isValid() && closedByDeactivation_.elapsed() < kReopenGuardMs) return;
     mappingTriggerClicked();
 }
 
+void GXMappingsViewController::close() {
+    const bool hadFocus = popover_->isAncestorOf(QApplication::focusWidget());
+    popover_->hide();
+    // Where the keyboard was in the list, it goes back to the trigger.
+    if (hadFocus && trigger_) trigger_->setFocus(Qt::PopupFocusReason);
+}
+
+bool GXMappingsViewController::turnedElsewhere(QObject* watched, QEvent* event) const {
+    if (!popover_->isVisible() || table_->isEditing()) return false;
+    switch (event->type()) {
+        case QEvent::WindowDeactivate:
+            // Another window in front.
+            return watched == popover_->window();
+        case QEvent::MouseButtonPress: {
+            // A press in the window outside the list and its trigger.
+            auto* widget = qobject_cast<QWidget*>(watched);
+            return widget && widget->window() == popover_->window() && widget != popover_ &&
+                   !popover_->isAncestorOf(widget) && widget != trigger_;
+        }
+        case QEvent::FocusIn: {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            return widget && widget->window() == popover_->window() && widget != popover_ &&
+                   !popover_->isAncestorOf(widget) && widget != trigger_;
+        }
+        case QEvent::Resize:
+            // The window changed size under it.
+            return watched == popover_->parentWidget();
+        default:
+            return false;
+    }
+}
+
 bool GXMappingsViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (turnedElsewhere(watched, event)) {
+        close();
+        return QObject::eventFilter(watched, event);
+    }
     if (watched == popover_) {
         switch (event->type()) {
             case QEvent::Show:
                 if (trigger_) trigger_->setDown(true);
+                // Presses and focus anywhere in the window may close it while it is open.
+                qApp->installEventFilter(this);
                 break;
             case QEvent::Hide:
                 if (trigger_) trigger_->setDown(false);
-                break;
-            case QEvent::WindowDeactivate:
-                // Another window in front, the list's own name editor aside.
-                if (popover_->isVisible() && !table_->isEditing()) {
-                    closedByDeactivation_.start();
-                    popover_->hide();
-                }
+                qApp->removeEventFilter(this);
                 break;
             case QEvent::KeyPress:
                 if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-                    popover_->hide();
+                    close();
                     return true;
                 }
                 break;

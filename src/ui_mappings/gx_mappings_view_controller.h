@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QAbstractButton>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTableView>
@@ -90,6 +89,11 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Whether `event` means the user turned away from the open list: another window in front,
+    // a press or the focus elsewhere in the window, the window resized.
+    bool turnedElsewhere(QObject* watched, QEvent* event) const;
+    void placeUnderTrigger();
+    void close();
     // The trigger's click: opens the list, or closes it when it is open.
     void triggerClicked();
 
@@ -117,9 +121,6 @@ private:
     std::optional<std::filesystem::path> dragFolder_;
     // Where this list has written files of drags out, once it has.
     std::optional<std::filesystem::path> dragFilesFolder_;
-    // When the list last closed because another window came to the front.
-    QElapsedTimer closedByDeactivation_;
-    static constexpr int kReopenGuardMs = 300;
 
     // Lives in the trigger's window, which may go first.
     QPointer<QFrame> popover_;

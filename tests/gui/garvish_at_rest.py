@@ -13,8 +13,7 @@ import time
 
 import pyatspi
 
-from atspi_windows import (checked, descendants, find, mapper_window, press, wait_for,
-                           window)
+from atspi_windows import checked, descendants, find, mapper_window, press, wait_for
 
 SETTLE_SECONDS = 1.0
 QUIET_SECONDS = 3.0
@@ -69,13 +68,13 @@ def visible_x_windows(name):
 
 def main():
     pid = int(sys.argv[1])
-    app, mapper = mapper_window()
+    _, mapper = mapper_window()
     assert_at_rest(pid, "the window shown")
 
     # The mapping list, opened and closed by its button.
     button = wait_for("the mapping button", lambda: named(mapper, pyatspi.ROLE_PUSH_BUTTON,
                                                           "Mapping in effect:"))
-    list_shown = lambda: showing(window(app, "Mappings"))
+    list_shown = lambda: showing(find(mapper, pyatspi.ROLE_TABLE, "Mapping list"))
     press(button)
     wait_for("the mapping list to open", list_shown)
     assert_at_rest(pid, "the mapping list open")

@@ -73,17 +73,19 @@ if "Press" not in names:
 action.doAction(names.index("Press"))
 
 
-def list_window():
-    # One of the application's own windows, as a screen reader lists them.
-    for window in app:
-        if window is not None and window.name == "Mappings":
-            return find(window, "table", "Mapping list")
-    return None
+def open_list():
+    # A panel of the window, as a screen reader finds it there.
+    table = find(app, "table", "Mapping list")
+    if table is None:
+        return None
+    table.clear_cache()
+    shown = table.getState().contains(pyatspi.STATE_SHOWING)
+    return table if shown and table.parent.name == "Mappings" else None
 
 
-table = wait_for(list_window)
+table = wait_for(open_list)
 if table is None:
-    fail("pressing the mapping button opens no window 'Mappings' with a table 'Mapping list'")
+    fail("pressing the mapping button shows no panel 'Mappings' with a table 'Mapping list'")
 cells = table.queryTable()
 rows = [cells.getAccessibleAt(row, 0).name for row in range(cells.nRows)]
 if rows != EXPECTED_ROWS:

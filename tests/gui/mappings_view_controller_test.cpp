@@ -434,19 +434,26 @@ private slots:
         QFrame* popup = rig.view->mappingListPopover();
         QVERIFY(popup->isVisible());
         QVERIFY(rig.trigger->isDown());
-        // At the trigger's lower left corner (give or take the window system's frame).
-        const QPoint corner = rig.trigger->mapToGlobal(QPoint(0, rig.trigger->height()));
-        QVERIFY((popup->pos() - corner).manhattanLength() <= 6);
-        // Among the application's windows that assistive technologies see, as no popup is.
-        QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
-        bool exported = false;
-        for (int i = 0; i < application->childCount(); ++i)
-            exported = exported || application->child(i)->object() == popup;
-        QVERIFY(exported);
-        // Escape closes it, and so does the trigger, which opens it again.
+        // A panel of the trigger's window at its lower left corner: placed by the window, not
+        // by the window system (Wayland lets no window place itself).
+        QVERIFY(!popup->isWindow());
+        QCOMPARE(popup->window(), &rig.window);
+        QCOMPARE(popup->mapToGlobal(QPoint(0, 0)),
+                 rig.trigger->mapToGlobal(QPoint(0, rig.trigger->height())));
+        QVERIFY(popup->geometry().bottom() < rig.window.height());
+        QCOMPARE(QApplication::focusWidget(), rig.view->mappingList());
+        // Part of the window as assistive technologies see it.
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(popup);
+        bool inWindow = false;
+        for (QAccessibleInterface* up = a->parent(); up; up = up->parent())
+            inWindow = inWindow || up->object() == &rig.window;
+        QVERIFY(inWindow);
+        // Escape closes it and gives the keyboard back to the trigger; the trigger closes it
+        // too, and opens it again.
         QTest::keyClick(rig.view->mappingList(), Qt::Key_Escape);
         QVERIFY(!popup->isVisible());
         QVERIFY(!rig.trigger->isDown());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(rig.trigger));
         QTest::mouseClick(rig.trigger, Qt::LeftButton);
         QVERIFY(popup->isVisible());
         QTest::mouseClick(rig.trigger, Qt::LeftButton);
@@ -454,8 +461,18 @@ private slots:
         // Another window in front closes it.
         QTest::mouseClick(rig.trigger, Qt::LeftButton);
         QEvent deactivate(QEvent::WindowDeactivate);
-        QCoreApplication::sendEvent(popup, &deactivate);
+        QCoreApplication::sendEvent(&rig.window, &deactivate);
         QVERIFY(!popup->isVisible());
+        // So does a press elsewhere in the window, but not one inside the list.
+        QTest::mouseClick(rig.trigger, Qt::LeftButton);
+        QTest::mouseClick(rig.view->moveDown(), Qt::LeftButton);
+        QVERIFY(popup->isVisible());
+        QTest::mousePress(&rig.window, Qt::LeftButton, {}, QPoint(rig.window.width() - 2, 2));
+        QVERIFY(!popup->isVisible());
+        // And the window's resizing: it would be left where the trigger no longer is.
+        QTest::mouseClick(rig.trigger, Qt::LeftButton);
+        rig.window.resize(rig.window.size() + QSize(40, 40));
+        QTRY_VERIFY(!popup->isVisible());
     }
 
     void theMappingButtonNamesTheMappingInEffectToAssistiveTechnologies() {

@@ -1,9 +1,10 @@
 #!/bin/sh
-# garvish's window as a native Wayland client in a real sway session: the View menu's Show
-# Pointer Marker item is off and says why, as read through AT-SPI on a private session bus,
-# and --pointer-marker leaves it off; with no tray in the session no tray item is made. Status 77 (skipped) without Qt's Wayland plugin or
+# garvish's window as a native Wayland client in a real sway session, as read through AT-SPI
+# on a private session bus: the View menu's Show Pointer Marker item is off and says why, and
+# --pointer-marker leaves it off; the mapping list opens under its button; with no tray in
+# the session no tray item is made. Status 77 (skipped) without Qt's Wayland plugin or
 # the AT-SPI client.
-#   sway_marker_test.sh GARVISH
+#   sway_window_test.sh GARVISH
 set -u
 bin=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -19,10 +20,10 @@ export QT_QPA_PLATFORM=wayland QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 dbus-run-session -- sh -c '
     "$1" --mapper-only --pointer-marker >"$2/out" 2>"$2/err" &
     pid=$!
-    /usr/bin/python3 "$3/sway_marker_probe.py" "$3/../gui"
+    /usr/bin/python3 "$3/sway_window_probe.py" "$3/../gui"
     status=$?
     kill $pid 2>/dev/null
-    exit $status' sh "$bin" "$tmp" "$here" || fail "the marker item in sway"
+    exit $status' sh "$bin" "$tmp" "$here" || fail "the window in sway"
 # No tray in this session: no tray item is made, so Qt's X11 tray code says nothing.
 grep -q 'systemTray' "$tmp/err" && fail "a tray item was made where there is no tray"
 echo ok
