@@ -13,6 +13,16 @@
 
 namespace garvish {
 
+namespace {
+
+// The running garvish's answer to our commands, printed as ours; its status is ours too.
+int printed(const InstanceReply& reply) {
+    std::fputs(reply.text.toLocal8Bit().constData(), reply.status == 0 ? stdout : stderr);
+    return reply.status;
+}
+
+}  // namespace
+
 WindowedStartupRequest WindowedStartupRequest::from(const LaunchOptions& options) {
     WindowedStartupRequest request;
     for (const std::string& o : options.handedOptions)
@@ -73,12 +83,8 @@ std::optional<int> WindowedStartup::handOverOrContinue() {
     // Before the driver touches the controller: a running instance gets our command line.
     StartupInstance& instance = services_.instance();
     switch (instance.start(InstanceMessage{request_.arguments, request_.files, request_.commands})) {
-        case StartupInstance::Role::HandedOver: {
-            // What the running one answered our commands is ours to print.
-            const InstanceReply reply = instance.reply();
-            std::fputs(reply.text.toLocal8Bit().constData(), reply.status == 0 ? stdout : stderr);
-            return reply.status;
-        }
+        case StartupInstance::Role::HandedOver:
+            return printed(instance.reply());
         case StartupInstance::Role::Failed:
             std::fprintf(stderr, "garvish: %s\n", qPrintable(instance.errorString()));
             return 1;
@@ -87,10 +93,8 @@ std::optional<int> WindowedStartup::handOverOrContinue() {
     }
     // No garvish holds the instance; a headless one may still serve the bus.
     if (request_.commands.any()) {
-        if (const std::optional<InstanceReply> reply = instance.runOnBusMapper(request_.commands)) {
-            std::fputs(reply->text.toLocal8Bit().constData(), reply->status == 0 ? stdout : stderr);
-            return reply->status;
-        }
+        if (const std::optional<InstanceReply> reply = instance.runOnBusMapper(request_.commands))
+            return printed(*reply);
     }
     // Nothing runs to ask about.
     if (request_.commands.status) {
