@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QMessageBox>
+#include <QVBoxLayout>
 
 #include "qt/user_windows.h"
 #include "qt/window_placement.h"
@@ -28,13 +29,31 @@ GXMainWindow::GXMainWindow(std::shared_ptr<UserDefaults> defaults, NotificationC
     ui_->menuHelp->setAccessibleName(tr("Help"));
     connect(ui_->actionAbout, &QAction::triggered, this, &GXMainWindow::showAbout);
     setWindowTitle(QStringLiteral("Garvish"));
-    // The window scrolls where the screen is too small for it, and opens whole on it.
+    // The window opens whole on its screen. Where the screen is too small for it, the
+    // editor scrolls; the top row, with the mapping and "Simulate events", stays in view.
     const QSize wanted = size();
-    setCentralWidget(scrollableContent(takeCentralWidget()));
+    setCentralWidget(withFixedTopRow(takeCentralWidget()));
     placeOnScreen(this, wanted);
 }
 
 GXMainWindow::~GXMainWindow() = default;
+
+QWidget* GXMainWindow::withFixedTopRow(QWidget* content) {
+    const QMargins margins = ui_->mainLayout->contentsMargins();
+    ui_->mainLayout->removeItem(ui_->topRow);
+    ui_->topRow->setParent(nullptr);
+    ui_->topRow->setContentsMargins(margins.left(), margins.top(), margins.right(), 0);
+    auto* topRow = new QWidget;
+    topRow->setObjectName(QStringLiteral("topRow"));
+    topRow->setLayout(ui_->topRow);
+    auto* central = new QWidget;
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(topRow);
+    layout->addWidget(scrollableContent(content), 1);
+    return central;
+}
 
 QToolButton* GXMainWindow::mappingButton() const { return ui_->mappingButton; }
 QMenu* GXMainWindow::mappingsMenu() const { return ui_->menuMappings; }

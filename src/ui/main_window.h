@@ -65,6 +65,8 @@ protected:
 
 private:
     void showAbout();
+    // The form's content below its top row, in a scroll area, with the top row above it.
+    QWidget* withFixedTopRow(QWidget* content);
 
     std::unique_ptr<Ui::MainWindow> ui_;
     GXDeviceViewController* deviceView_;

@@ -284,14 +284,28 @@ private slots:
         Mapper m;
         m.launch();
         const QSize frame(kFrameAllowanceWidth, kFrameAllowanceHeight);
-        // Its content scrolls: the window, "Simulate events" and all, can be that small.
+        // Its editor scrolls: the window can be that small.
         const QSize least = m.window().minimumSizeHint();
         QVERIFY2(available.size().expandedTo(least + frame) == available.size(),
                  qPrintable(QStringLiteral("%1x%2").arg(least.width()).arg(least.height())));
-        auto* area = qobject_cast<QScrollArea*>(m.window().centralWidget());
-        QVERIFY(area && area->widget()->isAncestorOf(m.window().simulatingEventsButton()));
+        auto* area = m.window().centralWidget()->findChild<QScrollArea*>();
+        QVERIFY(area && area->widget()->isAncestorOf(m.window().deviceView()));
         const QRect placed = windowPlacement(QSize(760, 460), available);
         QVERIFY(available.contains(QRect(placed.topLeft(), placed.size() + frame)));
+        // The top row stays in view at the window's width: "Simulate events" is reached
+        // without scrolling sideways.
+        QPushButton* simulate = m.window().simulatingEventsButton();
+        QVERIFY(!area->isAncestorOf(simulate));
+        m.window().resize(placed.size());
+        m.window().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m.window()));
+        const QRect inWindow(simulate->mapTo(&m.window(), QPoint(0, 0)), simulate->size());
+        QVERIFY2(m.window().rect().contains(inWindow),
+                 qPrintable(QStringLiteral("%1 in %2x%3")
+                                .arg(inWindow.right())
+                                .arg(m.window().width())
+                                .arg(m.window().height())));
+        QVERIFY(simulate->isVisible());
     }
 
     void theControllerSettingsOpenFromTheViewMenuAndTheTrayItem() {
