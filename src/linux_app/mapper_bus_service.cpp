@@ -3,9 +3,11 @@
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "engine/gx_mapping_list.h"
+#include "foundation/log.h"
 #include "input/gx_device.h"
 #include "mapping/mapping.h"
 
@@ -13,15 +15,6 @@ namespace garvish {
 
 namespace {
 constexpr const char* kNotThisUser = "Only the session's own user controls garvish.";
-
-// A property read by a caller: the call being answered. A change announced by the service
-// itself reads the properties outside any call, or within the caller's own SetMapping.
-bool readByAnotherUser(sd_bus* bus, bool (*fromThisUser)(sd_bus_message*)) {
-    sd_bus_message* current = sd_bus_get_current_message(bus);
-    return current && sd_bus_message_is_method_call(current, "org.freedesktop.DBus.Properties",
-                                                    nullptr) > 0 &&
-           !fromThisUser(current);
-}
 }  // namespace
 
 struct MapperBusService::Handlers {
@@ -35,6 +28,7 @@ struct MapperBusService::Handlers {
                           sd_bus_error* error);
     static int pads(sd_bus* bus, const char* path, const char* interface, const char* property,
                     sd_bus_message* reply, void* userdata, sd_bus_error* error);
+    static int nameRequested(sd_bus_message* reply, void* userdata, sd_bus_error* error);
 };
 
 std::unique_ptr<MapperBusService> MapperBusService::open(std::unique_ptr<SessionBus> bus,
@@ -63,13 +57,15 @@ std::unique_ptr<MapperBusService> MapperBusService::open(std::unique_ptr<Session
         error = std::string("cannot export the mapper's object: ") + std::strerror(-r);
         return nullptr;
     }
-    r = sd_bus_request_name(raw, kMapperBusName, 0);
+    // Asked without waiting for the answer: the start goes on, the answer comes on the loop.
+    r = sd_bus_request_name_async(raw, nullptr, kMapperBusName, 0, &Handlers::nameRequested,
+                                  service.get());
     if (r < 0) {
-        error = std::string("cannot take the bus name ") + kMapperBusName + ": " +
-                std::strerror(-r) + " (is another garvish running?)";
+        error = std::string("cannot ask for the bus name ") + kMapperBusName + ": " +
+                std::strerror(-r);
         return nullptr;
     }
-    service->ownsName_ = true;
+    service->bus_->flushSoon();
     MapperBusService* self = service.get();
     const void* sender = &engine;
     service->mappingChanged_ = center.addObserver(
@@ -93,6 +89,15 @@ MapperBusService::~MapperBusService() {
     simulationStopped_.reset();
     if (ownsName_) sd_bus_release_name(bus_->get(), kMapperBusName);
     sd_bus_slot_unref(object_);
+}
+
+bool MapperBusService::readByAnotherUser(sd_bus* bus) {
+    // A property read by a caller: the call being answered. A change announced by the service
+    // itself reads the properties outside any call, or within the caller's own SetMapping.
+    sd_bus_message* current = sd_bus_get_current_message(bus);
+    return current && sd_bus_message_is_method_call(current, "org.freedesktop.DBus.Properties",
+                                                    nullptr) > 0 &&
+           !fromThisUser(current);
 }
 
 bool MapperBusService::fromThisUser(sd_bus_message* message) {
@@ -159,7 +164,7 @@ int MapperBusService::Handlers::mapping(sd_bus* bus, const char*, const char*, c
                                         sd_bus_message* reply, void* userdata,
                                         sd_bus_error* error) {
     auto* self = static_cast<MapperBusService*>(userdata);
-    if (readByAnotherUser(bus, &fromThisUser))
+    if (readByAnotherUser(bus))
         return sd_bus_error_set(error, SD_BUS_ERROR_ACCESS_DENIED, kNotThisUser);
     const std::shared_ptr<GXMapping>& current = self->engine_.mappingList().currentMapping();
     return sd_bus_message_append(reply, "s", current ? current->name().c_str() : "");
@@ -169,7 +174,7 @@ int MapperBusService::Handlers::simulating(sd_bus* bus, const char*, const char*
                                            sd_bus_message* reply, void* userdata,
                                            sd_bus_error* error) {
     auto* self = static_cast<MapperBusService*>(userdata);
-    if (readByAnotherUser(bus, &fromThisUser))
+    if (readByAnotherUser(bus))
         return sd_bus_error_set(error, SD_BUS_ERROR_ACCESS_DENIED, kNotThisUser);
     const int on = self->engine_.simulatingEvents() ? 1 : 0;
     return sd_bus_message_append(reply, "b", on);
@@ -178,13 +183,35 @@ int MapperBusService::Handlers::simulating(sd_bus* bus, const char*, const char*
 int MapperBusService::Handlers::pads(sd_bus* bus, const char*, const char*, const char*,
                                      sd_bus_message* reply, void* userdata, sd_bus_error* error) {
     auto* self = static_cast<MapperBusService*>(userdata);
-    if (readByAnotherUser(bus, &fromThisUser))
+    if (readByAnotherUser(bus))
         return sd_bus_error_set(error, SD_BUS_ERROR_ACCESS_DENIED, kNotThisUser);
     int r = sd_bus_message_open_container(reply, 'a', "s");
     for (const std::shared_ptr<GXDevice>& device : self->engine_.devices())
         if (r >= 0) r = sd_bus_message_append(reply, "s", device->name().c_str());
     if (r >= 0) r = sd_bus_message_close_container(reply);
     return r;
+}
+
+int MapperBusService::Handlers::nameRequested(sd_bus_message* reply, void* userdata,
+                                              sd_bus_error*) {
+    auto* self = static_cast<MapperBusService*>(userdata);
+    // RequestName answers 1 for the primary owner, 4 for one already; an error or 3 (it
+    // exists: not queued) leaves the name with whoever has it.
+    std::string why;
+    std::uint32_t result = 0;
+    if (const sd_bus_error* error = sd_bus_message_get_error(reply))
+        why = error->message ? error->message : error->name;
+    else if (sd_bus_message_read(reply, "u", &result) < 0)
+        why = "an answer that does not parse";
+    else if (result != 1 && result != 4)
+        why = "another garvish is running";
+    if (why.empty()) {
+        self->ownsName_ = true;
+        return 0;
+    }
+    logWarning(std::string("The mapper is not on the session bus: the name ") + kMapperBusName +
+               " is taken (" + why + ").");
+    return 0;
 }
 
 }  // namespace garvish

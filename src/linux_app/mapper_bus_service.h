@@ -9,6 +9,7 @@
 
 struct sd_bus_slot;
 struct sd_bus_message;
+struct sd_bus;
 
 namespace garvish {
 
@@ -31,8 +32,9 @@ inline constexpr const char* kNoSuchMappingError = "org.garvish.Mapper.Error.NoS
 
 class MapperBusService {
 public:
-    // Exports the object on `bus` and takes the bus name; null with `error` set when the bus
-    // refuses (another garvish holds the name, for one).
+    // Exports the object on `bus` and asks for the bus name without waiting: a name another
+    // garvish holds is logged when the answer comes. Null with `error` set when the bus
+    // refuses the object.
     static std::unique_ptr<MapperBusService> open(std::unique_ptr<SessionBus> bus,
                                                   GXInputController& engine,
                                                   NotificationCenter& center, std::string& error);
@@ -44,6 +46,8 @@ private:
     MapperBusService(std::unique_ptr<SessionBus> bus, GXInputController& engine);
     // Whether the call comes from a process of this user.
     static bool fromThisUser(sd_bus_message* message);
+    // Whether the call being answered is another user's read of a property.
+    static bool readByAnotherUser(sd_bus* bus);
     void propertyChanged(const char* name);
 
     // The bus's callbacks, defined with the sd-bus types.
