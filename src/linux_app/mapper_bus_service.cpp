@@ -8,7 +8,7 @@
 
 #include "engine/gx_mapping_list.h"
 #include "foundation/log.h"
-#include "input/gx_device.h"
+#include "linux_app/mapper_status_text.h"
 #include "mapping/mapping.h"
 
 namespace garvish {
@@ -186,8 +186,8 @@ int MapperBusService::Handlers::pads(sd_bus* bus, const char*, const char*, cons
     if (readByAnotherUser(bus))
         return sd_bus_error_set(error, SD_BUS_ERROR_ACCESS_DENIED, kNotThisUser);
     int r = sd_bus_message_open_container(reply, 'a', "s");
-    for (const std::shared_ptr<GXDevice>& device : self->engine_.devices())
-        if (r >= 0) r = sd_bus_message_append(reply, "s", device->name().c_str());
+    for (const std::string& name : padNames(self->engine_))
+        if (r >= 0) r = sd_bus_message_append(reply, "s", name.c_str());
     if (r >= 0) r = sd_bus_message_close_container(reply);
     return r;
 }

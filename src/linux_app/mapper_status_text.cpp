@@ -1,6 +1,15 @@
 #include "linux_app/mapper_status_text.h"
 
+#include "engine/gx_input_controller.h"
+#include "input/gx_device.h"
+
 namespace garvish {
+
+std::vector<std::string> padNames(const GXInputController& engine) {
+    std::vector<std::string> names;
+    for (const std::shared_ptr<GXDevice>& device : engine.devices()) names.push_back(device->name());
+    return names;
+}
 
 std::string mapperStatusText(const std::string& mapping, bool simulating,
                              const std::vector<std::string>& pads) {

@@ -2,7 +2,6 @@
 
 #include "engine/gx_input_controller.h"
 #include "engine/gx_mapping_list.h"
-#include "input/gx_device.h"
 #include "linux_app/mapper_status_text.h"
 #include "mapping/mapping.h"
 #include "ui/main_controller.h"
@@ -13,10 +12,8 @@ namespace {
 
 QString stateText(GXInputController& engine) {
     const std::shared_ptr<GXMapping>& current = engine.mappingList().currentMapping();
-    std::vector<std::string> pads;
-    for (const std::shared_ptr<GXDevice>& device : engine.devices()) pads.push_back(device->name());
-    return QString::fromStdString(
-        mapperStatusText(current ? current->name() : std::string(), engine.simulatingEvents(), pads));
+    return QString::fromStdString(mapperStatusText(current ? current->name() : std::string(),
+                                                   engine.simulatingEvents(), padNames(engine)));
 }
 
 }  // namespace
