@@ -501,6 +501,30 @@ Garvish ist freie Software: Sie können sie unter den Bedingungen der GNU Genera
 <context>
     <name>MainController</name>
     <message>
+        <source>Garvish Keeps Running</source>
+        <translation>Garvish läuft weiter</translation>
+    </message>
+    <message>
+        <source>Keep Running</source>
+        <translation>Weiter laufen lassen</translation>
+    </message>
+    <message>
+        <source>Quit Garvish</source>
+        <translation>Garvish beenden</translation>
+    </message>
+    <message>
+        <source>Garvish goes on running without its window: the mapping in effect and event simulation stay as they are. This desktop shows no tray, so there is no tray item.</source>
+        <translation>Garvish läuft ohne sein Fenster weiter: Die wirksame Zuordnung und die Ereignissimulation bleiben, wie sie sind. Diese Arbeitsumgebung zeigt keinen Infobereich, daher gibt es kein Symbol dort.</translation>
+    </message>
+    <message>
+        <source>The window waits among the minimized windows. Starting Garvish again (from the applications menu, or by running garvish) also brings it back.</source>
+        <translation>Das Fenster wartet bei den minimierten Fenstern. Auch ein erneuter Start von Garvish (aus dem Anwendungsmenü oder mit dem Befehl garvish) holt es zurück.</translation>
+    </message>
+    <message>
+        <source>To get the window back, start Garvish again: from the applications menu, or by running garvish.</source>
+        <translation>Um das Fenster zurückzuholen, starten Sie Garvish erneut: aus dem Anwendungsmenü oder mit dem Befehl garvish.</translation>
+    </message>
+    <message>
         <source>Controller Settings...</source>
         <translation>Controller-Einstellungen...</translation>
     </message>

@@ -1,6 +1,10 @@
 #include "linux_app/display_check.h"
 
+// Before Xlib, whose None macro would clash with the backend's name.
+#include "platform/linux/desktop/workspace_backend_choice.h"
+// clang-format off
 #include <X11/Xlib.h>
+// clang-format on
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -43,6 +47,14 @@ bool x11Reachable() {
 }  // namespace
 
 bool waylandSession() { return waylandReachable(); }
+
+bool windowManagerMinimizes() {
+    if (!waylandSession()) return true;
+    const SessionEnvironment session = SessionEnvironment::fromProcess();
+    for (const char* tiling : {"sway", "Hyprland", "river", "niri"})
+        if (currentDesktopIs(session, tiling)) return false;
+    return true;
+}
 
 bool displayReachable() {
     const char* platform = std::getenv("QT_QPA_PLATFORM");

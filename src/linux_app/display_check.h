@@ -13,4 +13,9 @@ bool displayReachable();
 // uses: under XWayland too the X server sees the pointer only over X windows.
 bool waylandSession();
 
+// Whether the window manager minimizes windows: the tiling Wayland compositors (sway,
+// Hyprland, river, niri) ignore a request to; X11 window managers, GNOME and Plasma do not.
+// The X server of such a session (XWayland) cannot minimize either.
+bool windowManagerMinimizes();
+
 }  // namespace garvish

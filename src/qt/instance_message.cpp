@@ -12,8 +12,9 @@ constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_6_0;
 qsizetype streamedSize(const QString& s) { return 4 + 2 * s.size(); }
 qsizetype streamedSize(const QByteArray& b) { return 4 + b.size(); }
 
-// The command flags' bits.
-constexpr quint8 kNamesMapping = 1, kSwitchesSimulation = 2, kSimulationOn = 4, kAsksStatus = 8;
+// The flags' bits.
+constexpr quint8 kNamesMapping = 1, kSwitchesSimulation = 2, kSimulationOn = 4, kAsksStatus = 8,
+                 kCarriesActivationToken = 16, kAllFlags = 31;
 }  // namespace
 
 QByteArray encodeReply(const InstanceReply& reply) {
@@ -46,9 +47,11 @@ QByteArray encode(const InstanceMessage& message) {
         const quint8 flags = (c.mapping ? kNamesMapping : 0) |
                              (c.simulate ? kSwitchesSimulation : 0) |
                              (c.simulate.value_or(false) ? kSimulationOn : 0) |
-                             (c.status ? kAsksStatus : 0);
+                             (c.status ? kAsksStatus : 0) |
+                             (message.activationToken.isEmpty() ? 0 : kCarriesActivationToken);
         out << flags;
         if (c.mapping) out << *c.mapping;
+        if (!message.activationToken.isEmpty()) out << message.activationToken;
     }
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
@@ -61,11 +64,12 @@ QByteArray encode(const InstanceMessage& message) {
 
 QList<QByteArray> encodeInParts(const InstanceMessage& message) {
     QList<QByteArray> parts;
-    InstanceMessage part{message.arguments, {}, {}};
-    // The two list counts and the command flags, and room for the commands in every part:
-    // the last one carries them.
+    InstanceMessage part{message.arguments, {}, {}, {}};
+    // The two list counts and the flags, and room for the commands and the token in every
+    // part: the last one carries them.
     const qsizetype empty =
-        9 + (message.commands.mapping ? streamedSize(*message.commands.mapping) : 0);
+        9 + (message.commands.mapping ? streamedSize(*message.commands.mapping) : 0) +
+        (message.activationToken.isEmpty() ? 0 : streamedSize(message.activationToken));
     qsizetype size = empty;
     for (const QString& a : message.arguments) size += streamedSize(a);
     for (const QByteArray& file : message.files) {
@@ -80,6 +84,7 @@ QList<QByteArray> encodeInParts(const InstanceMessage& message) {
         size += more;
     }
     part.commands = message.commands;
+    part.activationToken = message.activationToken;
     parts << encode(part);
     return parts;
 }
@@ -131,7 +136,7 @@ std::optional<InstanceMessage> decodePayload(const QByteArray& payload, QString*
     const auto parsed = [&] {
         if (!readList(in, &message.arguments) || !readList(in, &message.files)) return false;
         in >> flags;
-        if (in.status() != QDataStream::Ok || flags > 15) return false;
+        if (in.status() != QDataStream::Ok || (flags & ~kAllFlags) != 0) return false;
         InstanceCommands& c = message.commands;
         if (flags & kNamesMapping) {
             QString name;
@@ -141,6 +146,12 @@ std::optional<InstanceMessage> decodePayload(const QByteArray& payload, QString*
         }
         if (flags & kSwitchesSimulation) c.simulate = (flags & kSimulationOn) != 0;
         c.status = (flags & kAsksStatus) != 0;
+        if (flags & kCarriesActivationToken) {
+            in >> message.activationToken;
+            if (in.status() != QDataStream::Ok || message.activationToken.isEmpty() ||
+                message.activationToken.size() > kMaxActivationToken)
+                return false;
+        }
         return in.atEnd();
     };
     if (!parsed()) {

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
@@ -25,6 +26,11 @@
 static void initMapperArtwork() { Q_INIT_RESOURCE(mapper); }
 
 namespace garvish {
+
+namespace {
+// Set once the user was told, at the first close without a tray, how to get the window back.
+constexpr const char* kClosingWithoutTrayExplainedKey = "closing without tray explained";
+}  // namespace
 
 // Foreground application or tray element, as a Linux desktop shows it: the main window with
 // its taskbar entry, or no window at all and the tray item.
@@ -160,13 +166,63 @@ void MainController::reopen() { presentation_->applicationShouldHandleReopen(); 
 
 void MainController::windowCloseRequested() {
     if (!trayAvailable()) {
-        // Nowhere to come back from: the window goes to the taskbar instead (unless the
-        // application is quitting, which closes every window first).
-        QTimer::singleShot(0, window_.get(), [w = window_.get()] { w->showMinimized(); });
+        if (!services_.defaults->boolForKey(kClosingWithoutTrayExplainedKey))
+            explainClosingWithoutTray();
+        else
+            leaveWithoutTray();
         return;
     }
     if (!otherVisibleUserWindows(window_.get()).isEmpty()) return;  // another window is open
     presentation_->applicationShouldTerminateAfterLastWindowClosed();
+}
+
+void MainController::leaveWithoutTray() {
+    // The window is already hidden; where the window manager minimizes, it comes back
+    // minimized (unless the application is quitting, which closes every window first).
+    if (!services_.windowsMinimize) return;
+    QTimer::singleShot(0, window_.get(), [w = window_.get()] { w->showMinimized(); });
+}
+
+void MainController::explainClosingWithoutTray() {
+    (void)services_.defaults->setObjectForKey(kClosingWithoutTrayExplainedKey, true);
+    // Its own window: the main one is closed. Not modal, so that mapping goes on unhindered.
+    auto* box = new QMessageBox(QMessageBox::Information,
+                                QApplication::translate("MainController", "Garvish Keeps Running"),
+                                closedWithoutTrayText(services_.windowsMinimize));
+    box->setObjectName(QStringLiteral("closedWithoutTrayNotice"));
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton* keep = box->addButton(QApplication::translate("MainController", "Keep Running"),
+                                       QMessageBox::AcceptRole);
+    QPushButton* quit = box->addButton(QApplication::translate("MainController", "Quit Garvish"),
+                                       QMessageBox::DestructiveRole);
+    box->setDefaultButton(keep);
+    box->setEscapeButton(keep);
+    connect(box, &QMessageBox::finished, this, [this, box, quit] {
+        if (box->clickedButton() == quit)
+            window_->quitAction()->trigger();
+        else
+            leaveWithoutTray();
+    });
+    box->open();
+}
+
+QString MainController::closedWithoutTrayText(bool windowsMinimize) {
+    const QString goesOn = QApplication::translate(
+        "MainController",
+        "Garvish goes on running without its window: the mapping in effect and event "
+        "simulation stay as they are. This desktop shows no tray, so there is no tray item.");
+    const QString back =
+        windowsMinimize
+            ? QApplication::translate(
+                  "MainController",
+                  "The window waits among the minimized windows. Starting Garvish "
+                  "again (from the applications menu, or by running garvish) "
+                  "also brings it back.")
+            : QApplication::translate("MainController",
+                                      "To get the window back, start Garvish again: from the "
+                                      "applications menu, or by running garvish.");
+    return goesOn + QStringLiteral("\n\n") + back;
 }
 
 void MainController::showWorkspaceCommand() {

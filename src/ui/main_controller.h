@@ -36,9 +36,14 @@ struct MainControllerServices {
     // there is no marker, and the window says why.
     bool waylandSession = false;
     // Whether the desktop showed tray items at the start (one that comes up later counts
-    // too). Without one, closing the window minimizes it and a login start shows it, so that
-    // the user is never left with neither.
+    // too). Without one, closing the window keeps the application running without it (said
+    // once, with the way back) and a login start shows it, so that the user is never left
+    // with neither.
     bool trayAvailable = true;
+    // Whether the window manager minimizes windows; wlroots compositors such as sway do
+    // not. Without a tray, a closed window is minimized where it can be, so that the
+    // desktop shows it, and hidden elsewhere.
+    bool windowsMinimize = true;
     // A command the user must run once before the mapping can follow the application in
     // front (enabling the GNOME Shell extension); the window shows it. Empty: nothing to do.
     std::string workspaceCommand;
@@ -72,6 +77,9 @@ public:
     bool pointerMarkerShown() const;
     // The session ends (logout): every key and button held by an output is released.
     void releaseHeldInput();
+    // What the first close without a tray says, where the window manager minimizes windows
+    // or does not.
+    static QString closedWithoutTrayText(bool windowsMinimize);
     // Run when the user asks for the controller settings window; none: the items are off.
     void setControllerSettingsOpener(std::function<void()> open);
     // Whether the tray shows our item now; a tray may come up after we started.
@@ -95,6 +103,10 @@ private:
     void showMappingName();
     void showBinding(const std::shared_ptr<GXInputPathElement>& input);
     void windowCloseRequested();
+    // Without a tray: the window goes to the taskbar, or away where there is none.
+    void leaveWithoutTray();
+    // Without a tray, the first close ever: what goes on and how to get the window back.
+    void explainClosingWithoutTray();
 
     MainControllerServices services_;
     std::unique_ptr<GXMainWindow> window_;

@@ -9,6 +9,7 @@
 #include "linux_app/mapper_bus_client.h"
 #include "linux_app/stop_signals.h"
 #include "platform/linux/system/pkexec_runner.h"
+#include "platform/linux/x11/x11_startup_notification.h"
 #include "qt/autostart.h"
 #include "qt/qt_run_loop.h"
 #include "qt/single_instance.h"
@@ -61,6 +62,24 @@ public:
     LoginItems& loginItems() override { return loginItems_; }
     std::string helpBaseURL() const override { return "file://" + docFolder_; }
     void showAlertsOver(QWidget* window) override { alerts_.setParent(window); }
+    void bringForwardWith(const QByteArray& activationToken,
+                          const std::function<void()>& bringForward) override {
+        if (activationToken.isEmpty()) {
+            bringForward();
+            return;
+        }
+        if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+            // Qt's Wayland shell activates a window with the token this variable holds, and
+            // takes it; what is left of it is no one's after this.
+            qputenv("XDG_ACTIVATION_TOKEN", activationToken);
+            bringForward();
+            qunsetenv("XDG_ACTIVATION_TOKEN");
+            return;
+        }
+        bringForward();
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            completeX11StartupNotification(activationToken.toStdString());
+    }
 
 private:
     QtStatusBar statusBar_;

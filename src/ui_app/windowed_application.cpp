@@ -47,11 +47,20 @@ int handCommandsOver(int argc, char** argv, const WindowedStartupRequest& reques
     return 1;
 }
 
+// The token the launcher gave this start to bring a window to the front with: Wayland's
+// xdg-activation token, else the X11 startup id (a launcher on Wayland may set both).
+QByteArray launchActivationToken() {
+    const QByteArray wayland = qgetenv("XDG_ACTIVATION_TOKEN");
+    return wayland.isEmpty() ? qgetenv("DESKTOP_STARTUP_ID") : wayland;
+}
+
 }  // namespace
 
 int runWindowedApplication(int argc, char** argv, const LaunchOptions& options,
                            const ProgramPaths& paths) {
     traceLineByLine();
+    // Read before Qt starts: its X11 plugin takes the startup id out of the environment.
+    const QByteArray activationToken = launchActivationToken();
     if (!displayReachable()) {
         const WindowedStartupRequest request = WindowedStartupRequest::from(options);
         // Commands need no window: they go to the running garvish, over its socket or the bus.
@@ -72,7 +81,8 @@ int runWindowedApplication(int argc, char** argv, const LaunchOptions& options,
     // The logic's texts (key names, its errors) come from the same translations.
     setStringTable(std::make_shared<QtStringTable>());
 
-    const WindowedStartupRequest request = WindowedStartupRequest::from(options);
+    WindowedStartupRequest request = WindowedStartupRequest::from(options);
+    request.activationToken = activationToken;
     LinuxWindowedServices services(request.arguments, paths);
     WindowedStartup startup(services, request);
     return startup.run();

@@ -82,7 +82,8 @@ std::optional<int> WindowedStartup::launch() {
 std::optional<int> WindowedStartup::handOverOrContinue() {
     // Before the driver touches the controller: a running instance gets our command line.
     StartupInstance& instance = services_.instance();
-    switch (instance.start(InstanceMessage{request_.arguments, request_.files, request_.commands})) {
+    switch (instance.start(InstanceMessage{request_.arguments, request_.files, request_.commands,
+                                           request_.activationToken})) {
         case StartupInstance::Role::HandedOver:
             return printed(instance.reply());
         case StartupInstance::Role::Failed:
@@ -188,10 +189,12 @@ void WindowedStartup::takeMessage(const InstanceMessage& message) {
         services_.instance().answerCommands(
             runMapperCommands(windows.controller(), message.commands));
     if (!message.files.isEmpty() || message.commands.any()) return;
-    // A second launch brings back the windows of this one. The controller's window comes
-    // back with it only where the user had it open.
-    if (window_ && window_->isVisible()) driver_->frontEnd().bringToFront();
-    windows.controller().reopen();
+    // A second launch brings back the windows of this one, with the desktop's leave where it
+    // gave one. The controller's window comes back with it only where the user had it open.
+    desktop_->bringForwardWith(message.activationToken, [this, &windows] {
+        if (window_ && window_->isVisible()) driver_->frontEnd().bringToFront();
+        windows.controller().reopen();
+    });
 }
 
 void WindowedStartup::finishLaunching() {

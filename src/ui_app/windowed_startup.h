@@ -28,6 +28,9 @@ struct WindowedStartupRequest {
     bool trace = false;
     // For the running instance, or for this one where none runs (--status excepted).
     InstanceCommands commands;
+    // What the launcher gave this start to bring a window to the front with; the running
+    // instance uses it for its windows.
+    QByteArray activationToken;
 
     static WindowedStartupRequest from(const LaunchOptions& options);
 };

@@ -57,6 +57,11 @@ public:
     virtual std::string helpBaseURL() const = 0;
     // From now on alerts are sheets of `window`.
     virtual void showAlertsOver(QWidget* window) = 0;
+    // Runs `bringForward`, which shows and activates windows for a later start, so that the
+    // desktop lets them come to the front with that start's activation token (none: as the
+    // desktop allows) and ends its launch.
+    virtual void bringForwardWith(const QByteArray& activationToken,
+                                  const std::function<void()>& bringForward) = 0;
 };
 
 // The controller's driver.

@@ -7,6 +7,8 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
 
@@ -53,6 +55,15 @@ struct Assembled {
     WindowedStartup startup;
     MapperApplication* windows = nullptr;
 };
+
+// The message box named `name` on screen as a window of its own, if any.
+QMessageBox* shownTopLevelBox(const char* name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w);
+            box && box->isVisible() && box->objectName() == QLatin1String(name))
+            return box;
+    return nullptr;
+}
 
 // The message box named `name` on screen over `window`, if any.
 QMessageBox* shownBox(QWidget& window, const char* name) {
@@ -142,13 +153,69 @@ private slots:
                      ApplicationPresentation::State::Element);
         }
         if (QSystemTrayIcon::isSystemTrayAvailable()) QSKIP("this desktop shows a tray");
+        // Without a tray the first close says, once, that garvish goes on and how to get the
+        // window back; then the window waits minimized.
         Assembled a(false);
         a.launch();
         a.window().close();
         a.rig.loop.advance(1ms);
+        QMessageBox* notice = shownTopLevelBox("closedWithoutTrayNotice");
+        QVERIFY(notice);
+        QCOMPARE(notice->text(), MainController::closedWithoutTrayText(true));
+        QVERIFY(!a.window().isVisible());
+        notice->defaultButton()->click();
         QTRY_VERIFY(a.window().isMinimized());
         QCOMPARE(a.windows->controller().presentation().state(),
                  ApplicationPresentation::State::Foreground);
+        a.window().showNormal();
+        a.window().close();
+        a.rig.loop.advance(1ms);
+        QTRY_VERIFY(a.window().isMinimized());
+        QVERIFY(!shownTopLevelBox("closedWithoutTrayNotice"));
+    }
+
+    // Where the window manager minimizes nothing (sway), the closed window stays away until
+    // a later start; the notice says so, and it offers to quit instead.
+    void withoutTrayOrMinimizingTheClosedWindowWaitsForALaterStart() {
+        if (QSystemTrayIcon::isSystemTrayAvailable()) QSKIP("this desktop shows a tray");
+        {
+            Assembled a(false);
+            a.services.windowsMinimize = false;
+            a.launch();
+            a.windows->controller().simulatingEventsChanged(true);
+            QVERIFY(a.rig.engine->simulatingEvents());
+            a.window().close();
+            a.rig.loop.advance(1ms);
+            QMessageBox* notice = shownTopLevelBox("closedWithoutTrayNotice");
+            QVERIFY(notice);
+            QCOMPARE(notice->text(), MainController::closedWithoutTrayText(false));
+            notice->defaultButton()->click();
+            QTest::qWait(50);
+            QVERIFY(!a.window().isVisible());
+            QVERIFY(a.rig.engine->simulatingEvents());
+            a.services.instanceDouble.receive(InstanceMessage{{}, {}, {}, "token-3"});
+            a.services.processEvents();
+            QVERIFY(a.window().isVisible());
+            QVERIFY(!a.window().isMinimized());
+        }
+        // "Quit Garvish" quits. (A new rig: its settings have not seen the notice.)
+        Assembled a(false);
+        a.services.windowsMinimize = false;
+        a.launch();
+        QObject::disconnect(a.window().quitAction(), nullptr, qApp, nullptr);
+        QSignalSpy quit(a.window().quitAction(), &QAction::triggered);
+        a.window().close();
+        a.rig.loop.advance(1ms);
+        QMessageBox* notice = shownTopLevelBox("closedWithoutTrayNotice");
+        QVERIFY(notice);
+        const auto buttons = notice->buttons();
+        const auto quitButton = std::find_if(buttons.begin(), buttons.end(), [&](auto* b) {
+            return notice->buttonRole(b) == QMessageBox::DestructiveRole;
+        });
+        QVERIFY(quitButton != buttons.end());
+        QCOMPARE((*quitButton)->text(), QStringLiteral("Quit Garvish"));
+        (*quitButton)->click();
+        QCOMPARE(quit.size(), 1);
     }
 
     void filesHandedOverAreImportedAndTheLastIsInEffect() {
@@ -163,7 +230,7 @@ private slots:
             QVERIFY(GXMapping(name).writeToURL(path));
             files << QByteArray::fromStdString(path.string());
         }
-        a.services.instanceDouble.receive(InstanceMessage{{}, files, {}});
+        a.services.instanceDouble.receive(InstanceMessage{{}, files, {}, {}});
         a.rig.loop.runPending();
         std::vector<std::string> names;
         for (const auto& m : a.rig.engine->mappingList().mappings()) names.push_back(m->name());

@@ -129,15 +129,23 @@ private:
 private slots:
     void messagesRoundTrip_data() {
         QTest::addColumn<InstanceCommands>("commands");
-        QTest::newRow("no command") << InstanceCommands{};
-        QTest::newRow("a mapping") << InstanceCommands{QStringLiteral("Caf\u00e9 \"2\""), {}, false};
-        QTest::newRow("an empty name") << InstanceCommands{QString(), {}, false};
-        QTest::newRow("simulation off, status") << InstanceCommands{{}, false, true};
-        QTest::newRow("all") << InstanceCommands{QStringLiteral("Racing"), true, true};
+        QTest::addColumn<QByteArray>("token");
+        QTest::newRow("no command") << InstanceCommands{} << QByteArray();
+        QTest::newRow("a mapping")
+            << InstanceCommands{QStringLiteral("Caf\u00e9 \"2\""), {}, false} << QByteArray();
+        QTest::newRow("an empty name") << InstanceCommands{QString(), {}, false} << QByteArray();
+        QTest::newRow("simulation off, status") << InstanceCommands{{}, false, true} << QByteArray();
+        QTest::newRow("a Wayland token")
+            << InstanceCommands{} << QByteArray("kwin-4_a5f3c8e2-66cd-4b5e-9a3e-0d3b1a1f7c2e");
+        QTest::newRow("an X11 startup id, all commands")
+            << InstanceCommands{QStringLiteral("Racing"), true, true}
+            << QByteArray("openbox-1234-host-garvish-0_TIME48217");
     }
     void messagesRoundTrip() {
         QFETCH(InstanceCommands, commands);
-        InstanceMessage m{{"--autostart"}, {"/tmp/a b.garvish", "/tmp/caf\xe9.garvish"}, commands};
+        QFETCH(QByteArray, token);
+        InstanceMessage m{
+            {"--autostart"}, {"/tmp/a b.garvish", "/tmp/caf\xe9.garvish"}, commands, token};
         const QByteArray bytes = instance_wire::encode(m);
         QString why;
         const auto length = instance_wire::payloadLength(bytes.left(10), &why);
@@ -154,11 +162,16 @@ private slots:
         QList<QByteArray> files;
         for (int i = 0; i < instance_wire::kMaxEntries + 5; ++i) files << QByteArray::number(i);
         const InstanceCommands commands{QStringLiteral("Racing"), true, true};
-        const QList<QByteArray> parts = instance_wire::encodeInParts({{"-x"}, files, commands});
+        const QList<QByteArray> parts =
+            instance_wire::encodeInParts({{"-x"}, files, commands, "token-7"});
         QCOMPARE(parts.size(), 2);
         QString why;
-        QCOMPARE(instance_wire::decodePayload(parts[0].mid(10), &why)->commands, InstanceCommands{});
-        QCOMPARE(instance_wire::decodePayload(parts[1].mid(10), &why)->commands, commands);
+        const auto first = instance_wire::decodePayload(parts[0].mid(10), &why);
+        const auto last = instance_wire::decodePayload(parts[1].mid(10), &why);
+        QCOMPARE(first->commands, InstanceCommands{});
+        QVERIFY(first->activationToken.isEmpty());
+        QCOMPARE(last->commands, commands);
+        QCOMPARE(last->activationToken, QByteArray("token-7"));
     }
 
     void repliesRoundTripWithinTheLimit() {
@@ -174,7 +187,7 @@ private slots:
 
     void malformedHeadersAndPayloadsAreRefused_data() {
         QTest::addColumn<QByteArray>("bytes");
-        const QByteArray good = instance_wire::encode({{"-x"}, {"/f"}, {}});
+        const QByteArray good = instance_wire::encode({{"-x"}, {"/f"}, {}, {}});
         QTest::newRow("other magic") << header("XXXX", 1, 4) + good.mid(10);
         QTest::newRow("version 1") << header("GRVS", 1, good.size() - 10) + good.mid(10);
         QTest::newRow("oversized") << header("GRVS", 2, 64 * 1024 + 1);
@@ -183,6 +196,18 @@ private slots:
             << header("GRVS", 2, good.size() - 10 + 1) + good.mid(10) + QByteArray(1, '\0');
         QTest::newRow("huge count")
             << header("GRVS", 2, 8) + QByteArray("\x7f\xff\xff\xff\0\0\0\0", 8);
+        // Two empty lists, then flags: an unknown bit; a token announced and empty; a token
+        // over its limit.
+        const QByteArray lists("\0\0\0\0\0\0\0\0", 8);
+        const auto message = [](const QByteArray& payload) {
+            return header("GRVS", instance_wire::kVersion, payload.size()) + payload;
+        };
+        QTest::newRow("unknown flag") << message(lists + '\x20');
+        QTest::newRow("empty token") << message(lists + '\x10' + QByteArray("\0\0\0\0", 4));
+        QByteArray longToken;
+        QDataStream tokenOut(&longToken, QIODevice::WriteOnly);
+        tokenOut << QByteArray(instance_wire::kMaxActivationToken + 1, 'a');
+        QTest::newRow("token over the limit") << message(lists + '\x10' + longToken);
     }
     void malformedHeadersAndPayloadsAreRefused() {
         QFETCH(QByteArray, bytes);
@@ -311,7 +336,7 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QList<QByteArray> files;
         for (int i = 0; i < instance_wire::kMaxEntries + 1; ++i) files << QByteArray::number(i);
-        QTest::newRow("too many files") << instance_wire::encode({{}, files, {}});
+        QTest::newRow("too many files") << instance_wire::encode({{}, files, {}, {}});
         QTest::newRow("too long")
             << header("GRVS", instance_wire::kVersion, instance_wire::kMaxPayload + 1);
         QTest::newRow("other version") << header("GRVS", 9, 0);

@@ -91,9 +91,16 @@ struct RecordingDesktop final : StartupDesktop {
     LoginItems& loginItems() override { return panel.loginItems; }
     std::string helpBaseURL() const override { return "file:///usr/share/doc/garvish"; }
     void showAlertsOver(QWidget* window) override { alertsOver = window; }
+    void bringForwardWith(const QByteArray& activationToken,
+                          const std::function<void()>& bringForward) override {
+        tokens.push_back(activationToken);
+        bringForward();
+    }
 
     test::RecordingPanelServices panel;
     QWidget* alertsOver = nullptr;
+    // The activation tokens windows were brought forward with, in turn.
+    std::vector<QByteArray> tokens;
 };
 
 struct RecordingAdministrator final : AdministratorRunner {
@@ -196,6 +203,7 @@ struct StartupRig final : WindowedStartupServices {
         services.controller.center = &rig.center;
         services.controller.workspace = rig.workspace;
         services.controller.trayAvailable = trayAvailable;
+        services.controller.windowsMinimize = windowsMinimize;
         services.controller.makePointerMarker = [this] {
             return std::make_unique<MouseCursor>(overlay, rig.center);
         };
@@ -235,6 +243,8 @@ struct StartupRig final : WindowedStartupServices {
     std::vector<std::string> asked;
     RecordingInstance instanceDouble{asked, rig.loop};
     RecordingDesktop desktopDouble;
+    // Whether the pretend window manager minimizes windows (sway's does not).
+    bool windowsMinimize = true;
     RecordingAdministrator administratorDouble;
     std::shared_ptr<FakePointerOverlay> overlay = std::make_shared<FakePointerOverlay>();
     // What the device rules check finds: all in place unless a test says otherwise.

@@ -339,11 +339,25 @@ private slots:
         window.close();
         services.rig.loop.advance(1ms);
         QVERIFY(!window.isVisible());
-        services.instanceDouble.receive(InstanceMessage{{QStringLiteral("--trace")}, {}, {}});
+        // The later start's activation token is the desktop's leave to bring the window forward.
+        services.instanceDouble.receive(
+            InstanceMessage{{QStringLiteral("--trace")}, {}, {}, "wayland-token-1"});
         services.processEvents();
         QVERIFY(window.isVisible());
+        QCOMPARE(services.desktopDouble.tokens, std::vector<QByteArray>{"wayland-token-1"});
         // The controller's window stays where it was: closed.
         QVERIFY(!startup.controllerWindow()->isVisible());
+    }
+
+    // A later start hands on what its launcher gave it to come to the front with.
+    void aLaterStartHandsOnItsActivationToken() {
+        StartupRig services;
+        services.instanceDouble.role = StartupInstance::Role::HandedOver;
+        WindowedStartupRequest r = request();
+        r.activationToken = "openbox-1-host-garvish-0_TIME99";
+        WindowedStartup startup(services, r);
+        QCOMPARE(startup.run(), 0);
+        QCOMPARE(services.instanceDouble.handed[0].activationToken, r.activationToken);
     }
 
     // No garvish holds the instance, but a headless one serves the bus: it runs the commands
@@ -381,14 +395,17 @@ private slots:
         InstanceCommands commands;
         commands.mapping = QStringLiteral("Racing");
         commands.status = true;
-        services.instanceDouble.receive(InstanceMessage{{}, {}, commands});
+        services.instanceDouble.receive(InstanceMessage{{}, {}, commands, "token-2"});
         commands.mapping = QStringLiteral("Nowhere");
         commands.simulate = true;
         commands.status = false;
-        services.instanceDouble.receive(InstanceMessage{{}, {}, commands});
+        services.instanceDouble.receive(InstanceMessage{{}, {}, commands, {}});
         services.processEvents();
         const std::vector<InstanceReply>& answers = services.instanceDouble.answers;
         QCOMPARE(answers.size(), std::size_t(2));
+        // Commands bring no window forward, and use no token.
+        QVERIFY(services.desktopDouble.tokens.empty());
+        QVERIFY(!mapper.window().isVisible());
         QCOMPARE(answers[0].status, 0);
         QVERIFY2(answers[0].text.startsWith(QStringLiteral("mapping: Racing\nsimulation: off\n")),
                  qPrintable(answers[0].text));

@@ -1,6 +1,7 @@
 # Sourced by the tests that run in a real sway session (headless backend): a folder of their
 # own ($tmp, removed at the end with every process in $pids), sway started in it, and the
-# session's variables exported as a desktop sets them. The test defines fail() first.
+# session's variables exported as a desktop sets them. The test defines fail() first, and
+# may set sway_config to lines of its own for the configuration.
 tmp=$(mktemp -d)
 chmod 755 "$tmp"  # sway, perhaps as another user, reads its config and runtime folder here
 runtime="$tmp/runtime"
@@ -12,7 +13,7 @@ cleanup() {
     rm -rf "$tmp"
 }
 trap cleanup EXIT
-printf 'xwayland disable\ndefault_border none\n' > "$tmp/sway.config"
+printf 'xwayland disable\ndefault_border none\n%s\n' "${sway_config:-}" > "$tmp/sway.config"
 # sway refuses to run as root: then it runs as nobody, whose sockets root can reach.
 as_user=""
 if [ "$(id -u)" -eq 0 ]; then

@@ -1,7 +1,8 @@
 // A Wayland client with one plain toplevel of a given app_id and title, for tests that need
 // real windows in a real compositor. Runs until the compositor closes the window or the
-// connection ends.
-//   garvish-test-toplevel APP_ID TITLE
+// connection ends. With --token, once its window is shown it asks the compositor for an
+// xdg-activation token for that window, as a launcher does, and prints it on a line.
+//   garvish-test-toplevel APP_ID TITLE [--token]
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "xdg-activation-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace {
@@ -19,9 +21,12 @@ struct Client {
     wl_compositor* compositor = nullptr;
     wl_shm* shm = nullptr;
     xdg_wm_base* wmBase = nullptr;
+    xdg_activation_v1* activation = nullptr;
     wl_surface* surface = nullptr;
     wl_buffer* buffer = nullptr;
     bool closed = false;
+    bool wantsToken = false;
+    bool configured = false;
 };
 
 void onGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
@@ -34,6 +39,9 @@ void onGlobal(void* data, wl_registry* registry, uint32_t name, const char* inte
     else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0)
         c->wmBase =
             static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
+    else if (std::strcmp(interface, xdg_activation_v1_interface.name) == 0)
+        c->activation = static_cast<xdg_activation_v1*>(
+            wl_registry_bind(registry, name, &xdg_activation_v1_interface, 1));
 }
 void onGlobalRemove(void*, wl_registry*, uint32_t) {}
 const wl_registry_listener kRegistry = {onGlobal, onGlobalRemove};
@@ -49,8 +57,16 @@ void onSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial) {
     wl_surface_attach(c->surface, c->buffer, 0, 0);
     wl_surface_damage(c->surface, 0, 0, kWidth, kHeight);
     wl_surface_commit(c->surface);
+    c->configured = true;
 }
 const xdg_surface_listener kSurface = {onSurfaceConfigure};
+
+void onToken(void*, xdg_activation_token_v1* token, const char* text) {
+    std::printf("%s\n", text);
+    std::fflush(stdout);
+    xdg_activation_token_v1_destroy(token);
+}
+const xdg_activation_token_v1_listener kToken = {onToken};
 
 void onToplevelConfigure(void*, xdg_toplevel*, int32_t, int32_t, wl_array*) {}
 void onToplevelClose(void* data, xdg_toplevel*) { static_cast<Client*>(data)->closed = true; }
@@ -78,8 +94,9 @@ wl_buffer* makeBuffer(wl_shm* shm) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s APP_ID TITLE\n", argv[0]);
+    const bool wantsToken = argc == 4 && std::strcmp(argv[3], "--token") == 0;
+    if (argc != 3 && !wantsToken) {
+        std::fprintf(stderr, "usage: %s APP_ID TITLE [--token]\n", argv[0]);
         return 2;
     }
     wl_display* display = wl_display_connect(nullptr);
@@ -93,6 +110,10 @@ int main(int argc, char** argv) {
     wl_display_roundtrip(display);
     if (!c.compositor || !c.shm || !c.wmBase) {
         std::fprintf(stderr, "the compositor lacks wl_compositor, wl_shm or xdg_wm_base\n");
+        return 1;
+    }
+    if (wantsToken && !c.activation) {
+        std::fprintf(stderr, "the compositor lacks xdg_activation_v1\n");
         return 1;
     }
     xdg_wm_base_add_listener(c.wmBase, &kWmBase, &c);
@@ -109,6 +130,17 @@ int main(int argc, char** argv) {
     xdg_toplevel_set_app_id(toplevel, argv[1]);
     xdg_toplevel_set_title(toplevel, argv[2]);
     wl_surface_commit(c.surface);
+    // The token is asked for once the window is shown, so that it is the window in front.
+    while (wantsToken && !c.configured && wl_display_dispatch(display) >= 0) {
+    }
+    if (wantsToken) {
+        wl_display_roundtrip(display);
+        xdg_activation_token_v1* token = xdg_activation_v1_get_activation_token(c.activation);
+        xdg_activation_token_v1_add_listener(token, &kToken, &c);
+        xdg_activation_token_v1_set_surface(token, c.surface);
+        xdg_activation_token_v1_set_app_id(token, "garvish");
+        xdg_activation_token_v1_commit(token);
+    }
     while (!c.closed && wl_display_dispatch(display) >= 0) {
     }
     wl_display_disconnect(display);

@@ -10,6 +10,7 @@
 
 #include "platform/linux/x11/x11_double_click_setting.h"
 #include "platform/linux/x11/x11_pointer_screen.h"
+#include "platform/linux/x11/x11_startup_notification.h"
 #include "xsettings_builder.h"
 
 namespace garvish {
@@ -75,6 +76,39 @@ TEST_F(X11DesktopTest, ReadsTheDoubleClickTimeFromTheSettingsManager) {
     EXPECT_DOUBLE_EQ(*seconds, 0.4);
     XDestroyWindow(display, manager);
     XSync(display, False);
+}
+
+// A launcher watches the root window for the startup-notification messages: the running
+// garvish ends a later start's launch with "remove", whatever the id holds.
+TEST_F(X11DesktopTest, EndsALaunchWithTheRemoveMessage) {
+    XSelectInput(display, root, PropertyChangeMask);
+    XSync(display, False);
+    const std::string id = "launcher-7-host-garvish-0_TIME1234 \"quoted\" back\\slash";
+    ASSERT_TRUE(completeX11StartupNotification(id));
+    XSync(display, False);  // the messages, sent and synced by the other connection, are here
+
+    const Atom begin = XInternAtom(display, "_NET_STARTUP_INFO_BEGIN", False);
+    const Atom more = XInternAtom(display, "_NET_STARTUP_INFO", False);
+    std::string text;
+    bool ended = false;
+    while (!ended && XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type != ClientMessage) continue;
+        const Atom type = event.xclient.message_type;
+        ASSERT_TRUE(type == (text.empty() ? begin : more));
+        for (int i = 0; i < 20 && !ended; ++i) {
+            if (event.xclient.data.b[i] == '\0')
+                ended = true;
+            else
+                text += event.xclient.data.b[i];
+        }
+    }
+    XSelectInput(display, root, NoEventMask);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(text, startupRemoveMessage(id));
+    EXPECT_EQ(text,
+              "remove: ID=\"launcher-7-host-garvish-0_TIME1234 \\\"quoted\\\" back\\\\slash\"");
 }
 
 }  // namespace
