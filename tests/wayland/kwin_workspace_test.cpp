@@ -16,6 +16,7 @@
 #include "platform/linux/desktop/desktop_shell_workspace.h"
 #include "platform/linux/desktop/session_workspace.h"
 #include "temp_dir.h"
+#include "window_activation.h"
 
 namespace garvish {
 namespace {
@@ -148,6 +149,38 @@ TEST_F(KWinWorkspaceTest, TheScriptReportsRealWindowsAndIsUnloadedAtTheEnd) {
 
     opened.workspace.reset();
     EXPECT_EQ(scriptLoaded(), false);
+}
+
+// A later start of garvish brings its window to the front in KWin with the activation token
+// its launcher gave it; without one, KWin keeps the window in front where it is.
+TEST_F(KWinWorkspaceTest, ALaterStartBringsGarvishToTheFrontWithItsToken) {
+    SessionWorkspace opened =
+        openSessionWorkspace(loop, SessionEnvironment{"wayland", kSocket, std::nullopt, "KDE"});
+    ASSERT_EQ(opened.choice.backend, WorkspaceBackend::KWin) << opened.choice.explanation;
+    RunningApplication front;
+    opened.workspace->setActivationHandler([&](const RunningApplication& app) { front = app; });
+    const auto frontIs = [&](pid_t pid, std::chrono::milliseconds within = 10s) {
+        return loop.runUntil([&] { return front.processIdentifier == pid; }, within);
+    };
+    waylandtest::WindowActivation starts(runtime.path());
+    const pid_t garvish = starts.startGarvish();
+    ASSERT_TRUE(frontIs(garvish)) << "garvish's window did not come up";
+
+    const auto otherInFront = [&] {
+        return loop.runUntil([&] { return front.bundleIdentifier == "other"; }, 10s);
+    };
+    const std::string first = starts.otherWindowWithToken("First window");
+    ASSERT_FALSE(first.empty()) << "KWin gave the window in front no token";
+    ASSERT_TRUE(otherInFront());
+    EXPECT_EQ(starts.startAgain(""), 0);
+    EXPECT_FALSE(frontIs(garvish, 2s)) << "a start without a token took the front";
+
+    const std::string second = starts.otherWindowWithToken("Second window");
+    ASSERT_FALSE(second.empty());
+    ASSERT_TRUE(otherInFront());
+    EXPECT_EQ(starts.startAgain(second), 0);
+    EXPECT_TRUE(frontIs(garvish)) << "the token did not bring garvish's window forward";
+    EXPECT_EQ(front.bundleIdentifier, "garvish");
 }
 
 }  // namespace
