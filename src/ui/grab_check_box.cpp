@@ -26,7 +26,7 @@ std::shared_ptr<GXDevice> selectedPad(const GXDeviceViewController& devices) {
 
 GrabCheckBox::GrabCheckBox(GXDeviceViewController& devices,
                            std::shared_ptr<UserDefaults> defaults, QWidget* parent)
-    : QCheckBox(tr("Hide this controller from games while simulating"), parent),
+    : WrappingCheckBox(tr("Hide this controller from games while simulating"), parent),
       devices_(devices),
       defaults_(std::move(defaults)) {
     setObjectName(QStringLiteral("grabCheckBox"));

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QCheckBox>
 #include <memory>
 
 #include "foundation/user_defaults.h"
+#include "ui/wrapping_check_box.h"
 
 namespace garvish {
 
@@ -12,7 +12,7 @@ class GXDeviceViewController;
 // "Hide this controller from games while simulating", for the pad selected in the input
 // tree: kept in the settings' "grabbed controllers" list. Only a pad read from an event
 // node can be hidden; for any other the box is disabled and says why.
-class GrabCheckBox final : public QCheckBox {
+class GrabCheckBox final : public WrappingCheckBox {
     Q_OBJECT
 public:
     GrabCheckBox(GXDeviceViewController& devices, std::shared_ptr<UserDefaults> defaults,

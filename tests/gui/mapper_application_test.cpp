@@ -8,15 +8,22 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QTreeView>
 
+#include "gui/small_screens.h"
 #include "gui/startup_rig.h"
 #include "mapping/output_key_press.h"
+#include "qt/window_placement.h"
 #include "temp_dir.h"
+#include "ui/device_view_controller.h"
 #include "ui/main_window.h"
 #include "ui/mapper_tray_item.h"
+#include "ui/wrapping_check_box.h"
 #include "ui_app/windowed_startup.h"
 #include "ui_logic/application_presentation.h"
 
@@ -216,6 +223,37 @@ private slots:
         QCOMPARE((*quitButton)->text(), QStringLiteral("Quit Garvish"));
         (*quitButton)->click();
         QCOMPARE(quit.size(), 1);
+    }
+
+    // On a screen 640 logical pixels wide (1280x800 at scale 2), the whole window with the
+    // pad's check box under the list needs no scrolling sideways: the box breaks its text
+    // into lines, and the editor fits beside the list. The list takes what is left.
+    void nothingScrollsSidewaysFrom640PixelsOn_data() {
+        guitest::addSmallScreens();
+        QTest::newRow("1280x800 at scale 2, mapper alone") << QRect(0, 15, 640, 385);
+    }
+    void nothingScrollsSidewaysFrom640PixelsOn() {
+        QFETCH(QRect, available);
+        if (available.width() < 640) QSKIP("narrower than the window is made for");
+        Assembled a(true, !QByteArray(QTest::currentDataTag()).endsWith("alone"));
+        a.launch();
+        const QRect placed = windowPlacement(QSize(760, 460), available);
+        a.window().resize(placed.size());
+        QVERIFY(QTest::qWaitForWindowExposed(&a.window()));
+        auto* area = a.window().centralWidget()->findChild<QScrollArea*>();
+        QVERIFY(area);
+        auto* box = a.window().findChild<QCheckBox*>(QStringLiteral("grabCheckBox"));
+        QVERIFY(box && box->isVisible());
+        QTRY_VERIFY2(!area->horizontalScrollBar()->isVisible(),
+                     qPrintable(QStringLiteral("the content needs %1 of %2 pixels")
+                                    .arg(area->widget()->minimumSizeHint().width())
+                                    .arg(area->viewport()->width())));
+        auto* grab = qobject_cast<WrappingCheckBox*>(box);
+        QVERIFY(grab);
+        // The box's whole text is there, on as many lines as it takes, and read whole.
+        QCOMPARE(grab->text().replace(QLatin1Char('\n'), QLatin1Char(' ')), grab->fullText());
+        QCOMPARE(grab->accessibleName(), grab->fullText());
+        QVERIFY(a.window().deviceView()->inputsTree()->width() >= 150);
     }
 
     void filesHandedOverAreImportedAndTheLastIsInEffect() {

@@ -49,5 +49,20 @@ def main():
                  % (panel.x, panel.y, under.x, under.y + under.height))
     print("ok: the list opens under its button")
 
+    # 640x400 logical pixels: nothing scrolls sideways, and "Simulate events" is in the window.
+    for n in descendants(mapper):
+        if n.getRole() == pyatspi.ROLE_SCROLL_BAR and shown(n) and \
+                n.getState().contains(pyatspi.STATE_HORIZONTAL):
+            sys.exit("FAIL: a horizontal scroll bar shows at 640x400")
+    frame = mapper.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+    simulate = wait_for("the Simulate events button", lambda: next(
+        (n for n in descendants(mapper) if n.name == "Simulate events"
+         and n.getRole() != pyatspi.ROLE_CHECK_MENU_ITEM), None))
+    box = simulate.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+    if frame.width > 640 or box.x + box.width > frame.width:
+        sys.exit("FAIL: the window is %d wide, Simulate events ends at %d"
+                 % (frame.width, box.x + box.width))
+    print("ok: at 640x400 nothing scrolls sideways")
+
 
 main()

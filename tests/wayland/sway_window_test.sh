@@ -2,7 +2,8 @@
 # garvish's window as a native Wayland client in a real sway session, as read through AT-SPI
 # on a private session bus: the View menu's Show Pointer Marker item is off and says why, and
 # --pointer-marker leaves it off; the mapping list opens under its button; with no tray in
-# the session no tray item is made. Status 77 (skipped) without Qt's Wayland plugin or
+# the session no tray item is made; at scale 2 on a 1280x800 output nothing needs scrolling
+# sideways. Status 77 (skipped) without Qt's Wayland plugin or
 # the AT-SPI client.
 #   sway_window_test.sh GARVISH
 set -u
@@ -14,6 +15,8 @@ if [ -z "$plugin" ] || [ ! -d /usr/lib/python3/dist-packages/pyatspi ]; then
     echo "no Qt Wayland plugin or no pyatspi here (skipped)"
     exit 77
 fi
+# 1280x800 at scale 2: a window of 640x400 logical pixels.
+sway_config='output HEADLESS-1 mode 1280x800 scale 2'
 . "$here/sway_session.sh"
 export XDG_CONFIG_HOME="$tmp/config"
 export QT_QPA_PLATFORM=wayland QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
