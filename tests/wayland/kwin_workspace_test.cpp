@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "fake_desktop_shell.h"
@@ -63,6 +64,33 @@ std::optional<bool> scriptLoaded() {
     sd_bus_message_unref(reply);
     sd_bus_flush_close_unref(bus);
     return loaded;
+}
+
+// Has KWin close its active window, as its close button or Alt+F4 would: a script of one
+// line, loaded, run and unloaded.
+bool closeActiveWindow(const std::filesystem::path& folder) {
+    const auto file = folder / "close-active.js";
+    std::ofstream(file) << "(workspace.activeWindow || workspace.activeClient).closeWindow();\n";
+    sd_bus* bus = nullptr;
+    if (sd_bus_open_user(&bus) < 0) return false;
+    constexpr const char* kName = "garvish-test-close";
+    sd_bus_message* reply = nullptr;
+    int32_t id = -1;
+    if (sd_bus_call_method(bus, "org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting",
+                           "loadScript", nullptr, &reply, "ss", file.c_str(), kName) >= 0)
+        sd_bus_message_read(reply, "i", &id);
+    sd_bus_message_unref(reply);
+    // Where KWin puts the script differs between Plasma versions, as for garvish's own.
+    bool ran = false;
+    for (const std::string& path :
+         {"/Scripting/Script" + std::to_string(id), "/" + std::to_string(id)})
+        ran = ran || (id >= 0 &&
+                      sd_bus_call_method(bus, "org.kde.KWin", path.c_str(), "org.kde.kwin.Script",
+                                         "run", nullptr, nullptr, "") >= 0);
+    sd_bus_call_method(bus, "org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", "unloadScript",
+                       nullptr, nullptr, "s", kName);
+    sd_bus_flush_close_unref(bus);
+    return ran;
 }
 
 class KWinWorkspaceTest : public testing::Test {
@@ -163,6 +191,10 @@ TEST_F(KWinWorkspaceTest, ALaterStartBringsGarvishToTheFrontWithItsToken) {
         return loop.runUntil([&] { return front.processIdentifier == pid; }, within);
     };
     waylandtest::WindowActivation starts(runtime.path());
+    // Told before how to get the window back: closing it asks nothing.
+    std::filesystem::create_directories(runtime.path() / "config/garvish");
+    std::ofstream(runtime.path() / "config/garvish/defaults.json")
+        << R"({"closing without tray explained": true})";
     const pid_t garvish = starts.startGarvish();
     ASSERT_TRUE(frontIs(garvish)) << "garvish's window did not come up";
 
@@ -181,6 +213,18 @@ TEST_F(KWinWorkspaceTest, ALaterStartBringsGarvishToTheFrontWithItsToken) {
     EXPECT_EQ(starts.startAgain(second), 0);
     EXPECT_TRUE(frontIs(garvish)) << "the token did not bring garvish's window forward";
     EXPECT_EQ(front.bundleIdentifier, "garvish");
+
+    // Closed with no tray (and the notice seen before): garvish goes on, its window waits
+    // minimized, and the next start with a token brings it back in front.
+    ASSERT_TRUE(closeActiveWindow(runtime.path()));
+    ASSERT_TRUE(loop.runUntil([&] { return front.processIdentifier != garvish; }, 10s))
+        << "the window did not go";
+    EXPECT_EQ(kill(garvish, 0), 0) << "garvish ended when its window closed";
+    const std::string third = starts.otherWindowWithToken("Third window");
+    ASSERT_FALSE(third.empty());
+    ASSERT_TRUE(otherInFront());
+    EXPECT_EQ(starts.startAgain(third), 0);
+    EXPECT_TRUE(frontIs(garvish)) << "the token did not bring the closed window back";
 }
 
 }  // namespace
