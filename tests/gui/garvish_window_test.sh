@@ -1,11 +1,12 @@
 #!/bin/sh
 # garvish on a real X server with a window manager and a tray: the first start opens one
 # window, the mapper's, whole on the screen; a second start hands over (status 0) and
-# brings the window back; one process stays; closing the window under the XEmbed tray
+# brings the window back and ends the launch its startup id names; one process stays; closing the window under the XEmbed tray
 # leaves the application in the tray; SIGTERM ends it cleanly. Status 77 (skipped) where
 # the device rules are not installed, since garvish then shows its rules alert instead.
 set -u
 bin=$1
+watch=$2  # garvish-test-startup-watch
 . "$(dirname "$0")/garvish_x_session.sh"
 visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
 # The mapper's window, not the tray items' small windows of the same name.
@@ -41,10 +42,18 @@ eval "$(xwininfo -id "$win" | awk '/Absolute upper-left X/ {print "X=" $NF}
 xdotool windowminimize "$win"
 wait_for 50 sh -c "! xdotool search --onlyvisible --name '^Garvish\$' | grep -qx '$win'" ||
     fail "the window did not minimize"
-QT_QPA_PLATFORM=xcb "$bin" >"$tmp/out2" 2>"$tmp/err2"
+# It came from a launcher with a startup id: the running garvish ends that launch.
+"$watch" 10 >"$tmp/launch" &
+watcher=$!
+wait_for 50 grep -q watching "$tmp/launch" || fail "the startup watch did not start"
+DESKTOP_STARTUP_ID="launcher-1-host-garvish-0_TIME0" QT_QPA_PLATFORM=xcb "$bin" \
+    >"$tmp/out2" 2>"$tmp/err2"
 [ $? -eq 0 ] || fail "the second start exited with $?"
 wait_for 50 has_window || fail "the second start did not bring the window back"
 kill -0 $pid 2>/dev/null || fail "the first garvish ended"
+wait $watcher || fail "the launch was not ended: $(cat "$tmp/launch")"
+grep -qx 'remove: ID="launcher-1-host-garvish-0_TIME0"' "$tmp/launch" ||
+    fail "the launch was ended as: $(cat "$tmp/launch")"
 
 # Closing the window with the tray's own small windows about: the mapper lives in the tray.
 if command -v trayer >/dev/null 2>&1; then
