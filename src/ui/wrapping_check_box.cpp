@@ -7,7 +7,8 @@
 namespace garvish {
 
 WrappingCheckBox::WrappingCheckBox(const QString& text, QWidget* parent) : QCheckBox(parent) {
-    QSizePolicy policy = sizePolicy();
+    // A check box is never narrower than its text on one line; this one may be.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred, QSizePolicy::CheckBox);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setFullText(text);
