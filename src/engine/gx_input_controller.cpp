@@ -44,6 +44,7 @@ GXInputController::GXInputController(GXInputControllerServices services)
 
 void GXInputController::start() {
     devices_.reserve(16);
+    engaged_.reserve(64);
     continousOutputs_.reserve(32);
     frameSnapshot_.reserve(32);
 
@@ -131,6 +132,7 @@ void GXInputController::HIDManagerDidStart(GXHIDManager&) {
 void GXInputController::HIDManagerDidStop(GXHIDManager&) {
     // No input is left to release what is held now.
     releaseAllOutputs();
+    engaged_.clear();
     devices_.clear();
     stopFrameClock();
     if (auto delegate = delegate_.lock()) delegate->inputControllerDidStopHID(*this);
@@ -185,11 +187,24 @@ void GXInputController::runOutputForValue(const HIDValue& value) {
 }
 
 void GXInputController::runOutputForNode(const GXInput& node) {
-    // Looked up per node: an output of an earlier node may have switched the mapping.
-    const std::shared_ptr<GXOutput> output = currentMapping()->outputForUID(node.cachedUID());
-    if (!output) return;
+    const auto engagement = std::find_if(engaged_.begin(), engaged_.end(),
+                                         [&](const Engagement& e) { return e.input == &node; });
+    const bool wasEngaged = engagement != engaged_.end();
+    std::shared_ptr<GXOutput> output;
+    if (wasEngaged) {
+        // Engaged earlier: the same output until the input rests, whatever is in effect now.
+        output = engagement->output;
+        if (!node.active()) engaged_.erase(engagement);
+        if (!output) return;  // waiting for rest
+    } else {
+        // Looked up per node: an output of an earlier node may have switched the mapping.
+        output = currentMapping()->outputForUID(node.cachedUID());
+        if (!output) return;
+    }
+    const bool engaging = node.active() && !output->running();
     output->setMagnitude(node.magnitude());
     output->setRunning(node.active(), *this);
+    if (engaging && output->running() && !wasEngaged) engaged_.push_back(Engagement{&node, output});
     if ((output->running() || output->magnitude() != 0) && output->isContinuous())
         addRunningOutput(output);
 }
@@ -261,30 +276,60 @@ void GXInputController::stopFrameClock() {
 
 // --- Releasing outputs that lost their input ---
 
-void GXInputController::releaseOutput(GXOutput& output) {
-    if (!output.running() && output.magnitude() == 0) return;
-    // Magnitude first, as for any value: a continuous output then leaves the frame list at
-    // its next frame instead of moving on by itself.
-    output.setMagnitude(0);
-    output.setRunning(false, *this);
-}
+void GXInputController::releaseOutput(GXOutput& output) { output.release(*this); }
 
 void GXInputController::releaseAllOutputs() {
-    if (mappingList_) releaseOutputsOfMapping(*currentMapping());
+    // The layers' inputs first: ending a layer puts the mapping under it back in effect.
+    releaseEngagedOutputs(true);
+    if (mappingList_) {
+        mappingList_->popAllLayers();
+        releaseOutputsOfMapping(*currentMapping());
+    }
     for (const auto& output : continousOutputs_) releaseOutput(*output);
 }
 
+void GXInputController::releaseEngagedOutputs(bool layersToo) {
+    // Copied first: releasing an output may change the mapping in effect, which comes back
+    // here.
+    std::vector<std::shared_ptr<GXOutput>> held;
+    for (Engagement& engagement : engaged_) {
+        if (!engagement.output || (!layersToo && engagement.output->holdsLayer())) continue;
+        held.push_back(std::move(engagement.output));
+    }
+    for (const auto& output : held) releaseOutput(*output);
+}
+
+void GXInputController::latchEngagementsOf(const GXOutput& output) {
+    for (Engagement& engagement : engaged_)
+        if (engagement.output.get() == &output) engagement.output.reset();
+}
+
 void GXInputController::releaseOutputsOfMapping(const GXMapping& mapping) {
-    // Copied first: releasing an output may run code that edits the mapping.
+    // Copied first: releasing an output may run code that edits the mapping. What holds a
+    // layer stays: its input ends it.
     std::vector<std::shared_ptr<GXOutput>> outputs;
     for (const auto& [uid, output] : mapping.entries())
-        if (output && (output->running() || output->magnitude() != 0)) outputs.push_back(output);
-    for (const auto& output : outputs) releaseOutput(*output);
+        if (output && !output->holdsLayer() && (output->running() || output->magnitude() != 0))
+            outputs.push_back(output);
+    for (const auto& output : outputs) {
+        latchEngagementsOf(*output);
+        releaseOutput(*output);
+    }
 }
 
 void GXInputController::releaseOutputsOfDevice(const GXInputPathElement& node) {
     if (node.eid()) {
         if (auto output = currentMapping()->outputForUID(node.uid())) releaseOutput(*output);
+    }
+    // What its inputs engaged, whichever mapping it came from; the inputs go with the pad.
+    for (auto it = engaged_.begin(); it != engaged_.end();) {
+        if (static_cast<const GXInputPathElement*>(it->input) != &node) {
+            ++it;
+            continue;
+        }
+        const std::shared_ptr<GXOutput> output = std::move(it->output);
+        it = engaged_.erase(it);
+        if (output) releaseOutput(*output);
     }
     if (const auto& children = node.children())
         for (const auto& child : *children) releaseOutputsOfDevice(*child);
@@ -296,22 +341,49 @@ void GXInputController::activateMapping(const std::shared_ptr<GXMapping>& mappin
     mappingList_->activateMapping(mapping);
 }
 
+std::uint64_t GXInputController::pushLayer(const std::shared_ptr<GXMapping>& mapping) {
+    return mappingList_->pushLayer(mapping);
+}
+
+void GXInputController::popLayer(std::uint64_t layer) { mappingList_->popLayer(layer); }
+
+std::uint64_t GXInputController::startTimer(std::chrono::milliseconds delay,
+                                            std::function<void()> fire) {
+    if (!services_.loop) return 0;
+    std::weak_ptr<GXInputController> weak = weak_from_this();
+    return services_.loop->postDelayed(delay, [weak, fire = std::move(fire)] {
+        if (weak.lock()) fire();
+    });
+}
+
+void GXInputController::cancelTimer(std::uint64_t timer) {
+    if (services_.loop && timer) services_.loop->cancel(timer);
+}
+
 void GXInputController::mappingListWillChange(const GXMappingListChange& change) {
     using Kind = GXMappingListChange::Kind;
-    // The inputs that hold outputs of the old mapping drive the new one's from now on, so
-    // nothing would ever release what is held.
-    if (change.kind == Kind::Current && change.previous) releaseOutputsOfMapping(*change.previous);
+    // Nothing is held across a change of the mapping in effect: what the inputs hold is
+    // released now, and they engage the new mapping's outputs only once pressed again.
+    if (change.kind == Kind::Current && change.previous) {
+        releaseEngagedOutputs(false);
+        releaseOutputsOfMapping(*change.previous);
+    }
     // A held output of the current mapping that a merge replaces would lose its input.
     if (change.kind == Kind::Merge && change.source && change.mapping == currentMapping()) {
         for (const auto& [uid, output] : change.source->entries()) {
             const auto replaced = change.mapping->outputForUID(uid);
-            if (replaced && replaced != output) releaseOutput(*replaced);
+            if (!replaced || replaced == output) continue;
+            latchEngagementsOf(*replaced);
+            releaseOutput(*replaced);
         }
     }
     // So would one that an edited binding replaces or removes.
     if (change.kind == Kind::Binding && change.mapping == currentMapping()) {
         const auto replaced = change.mapping->outputForUID(change.uid);
-        if (replaced && replaced != change.output) releaseOutput(*replaced);
+        if (replaced && replaced != change.output) {
+            latchEngagementsOf(*replaced);
+            releaseOutput(*replaced);
+        }
     }
 }
 

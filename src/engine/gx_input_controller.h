@@ -10,6 +10,7 @@
 #include "engine/gx_mapping_list.h"
 #include "foundation/notification_center.h"
 #include "foundation/result.h"
+#include "foundation/run_loop.h"
 #include "foundation/user_defaults.h"
 #include "input/gx_device.h"
 #include "input/gx_hid_manager.h"
@@ -57,6 +58,8 @@ struct GXInputControllerServices {
     // Where the application names of automatic switching come from; none: no window titles.
     std::shared_ptr<Workspace> workspace;
     NotificationCenter* center = &NotificationCenter::defaultCenter();
+    // Where outputs' timers run (tap or hold); none: a hold never begins, only taps.
+    RunLoop* loop = nullptr;
 };
 
 // The mapper's engine. It runs the HID manager while the application is active or event
@@ -69,6 +72,12 @@ struct GXInputControllerServices {
 // mapping changes, when their device goes away, when the HID manager stops, and when the
 // application comes to the front (its values are then only shown). Otherwise a key held at
 // that moment would stay down with nothing left to release it.
+//
+// An engaged input keeps driving the output it engaged until it is released, whatever
+// mapping is in effect by then: so the input that holds a layer ends it, whatever the
+// layer's mapping binds to that input. When the mapping in effect changes, the outputs that
+// inputs hold are released there and then (those holding layers excepted), and their inputs
+// engage nothing until they have come back to rest: no key is pressed without a press.
 class GXInputController final : public GXHIDManagerDelegate,
                                 public GXOutputEngine,
                                 public GXMappingListListener,
@@ -114,7 +123,7 @@ public:
 
     // Adds a continuous output to the frame list unless an equal one is there, and starts
     // the frame clock.
-    void addRunningOutput(const std::shared_ptr<GXOutput>& output);
+    void addRunningOutput(const std::shared_ptr<GXOutput>& output) override;
     // One frame: refreshes mouseLoc, updates every continuous output, posts the pointer
     // motion they gathered, drops those that are done, and stops the clock when none is left.
     void updateContinuousOutputs();
@@ -136,6 +145,10 @@ public:
 
     // A mapping-switch output fired: makes `mapping` current and manual.
     void activateMapping(const std::shared_ptr<GXMapping>& mapping) override;
+    std::uint64_t pushLayer(const std::shared_ptr<GXMapping>& mapping) override;
+    void popLayer(std::uint64_t layer) override;
+    std::uint64_t startTimer(std::chrono::milliseconds delay, std::function<void()> fire) override;
+    void cancelTimer(std::uint64_t timer) override;
 
     void mappingListWillChange(const GXMappingListChange& change) override;
     void mappingListDidChange(const GXMappingListChange&) override {}
@@ -150,7 +163,19 @@ private:
     void releaseOutput(GXOutput& output);
     void releaseOutputsOfMapping(const GXMapping& mapping);
     void releaseOutputsOfDevice(const GXInputPathElement& node);
+    // Releases what the engaged inputs hold, those holding layers too with `layersToo`, and
+    // leaves the inputs waiting for rest.
+    void releaseEngagedOutputs(bool layersToo);
+    // Inputs that engaged `output` wait for rest instead (their binding changed).
+    void latchEngagementsOf(const GXOutput& output);
     void stopFrameClock();
+
+    // An input that engaged an output and is not yet back at rest; no output: it engages
+    // nothing until it is.
+    struct Engagement {
+        const GXInput* input;
+        std::shared_ptr<GXOutput> output;
+    };
 
     GXInputControllerServices services_;
     std::unique_ptr<FrameClock> frameClock_;
@@ -159,6 +184,7 @@ private:
     std::vector<std::shared_ptr<GXOutput>> continousOutputs_;
     std::vector<std::shared_ptr<GXOutput>> frameSnapshot_;
     std::vector<std::shared_ptr<GXDevice>> devices_;
+    std::vector<Engagement> engaged_;
     bool simulatingEvents_ = false;
     std::weak_ptr<GXInputControllerDelegate> delegate_;
     Point mouseLoc_;

@@ -35,6 +35,8 @@ GXMappingList::GXMappingList(std::shared_ptr<UserDefaults> defaults, Notificatio
       sender_(sender) {
     auto initial = std::make_shared<GXMapping>(localizedString("(default)"));
     mappings_.push_back(initial);
+    layers_.reserve(8);
+    baseMapping_ = initial;
     currentMapping_ = initial;
     manualMapping_ = initial;
 }
@@ -73,7 +75,7 @@ std::int64_t GXMappingList::indexOfMapping(const GXMapping* mapping) const {
 
 void GXMappingList::activateMapping(const std::shared_ptr<GXMapping>& mapping) {
     const std::shared_ptr<GXMapping> chosen = mapping ? mapping : manualMapping_;
-    if (!chosen || chosen == currentMapping_) return;
+    if (!chosen || chosen == baseMapping_) return;
     manualMapping_ = chosen;
     rememberManualMapping();
     activateMappingForcibly(chosen);
@@ -82,20 +84,57 @@ void GXMappingList::activateMapping(const std::shared_ptr<GXMapping>& mapping) {
 void GXMappingList::activateMappingForcibly(const std::shared_ptr<GXMapping>& mapping) {
     if (!mapping) return;
     logf(LogLevel::Info, "Switching to mapping %s.", mapping->name().c_str());
-    const std::int64_t index = indexOfMapping(mapping.get());
-    if (mapping != currentMapping_) {
+    baseMapping_ = mapping;
+    showMappingInEffect(true);
+}
+
+void GXMappingList::showMappingInEffect(bool always) {
+    const std::shared_ptr<GXMapping> effective =
+        layers_.empty() ? baseMapping_ : layers_.back().mapping;
+    const std::int64_t index = indexOfMapping(effective.get());
+    const bool changed = effective != currentMapping_;
+    if (changed) {
         // Told first, so that whatever the old mapping holds can be released while its
         // inputs still lead to it.
         const GXMappingListChange change{.kind = GXMappingListChange::Kind::Current,
                                          .index = index,
-                                         .mapping = mapping,
+                                         .mapping = effective,
                                          .previous = currentMapping_};
         willChange(change);
-        currentMapping_ = mapping;
+        currentMapping_ = effective;
         didChange(change);
     }
-    center_.postPayload(kMappingChangedNotification, sender_,
-                        GXMappingChangedInfo{mapping, static_cast<std::uint64_t>(index)});
+    if (changed || always)
+        center_.postPayload(kMappingChangedNotification, sender_,
+                            GXMappingChangedInfo{effective, static_cast<std::uint64_t>(index)});
+}
+
+// --- Layers ---
+
+std::uint64_t GXMappingList::pushLayer(const std::shared_ptr<GXMapping>& mapping) {
+    if (!mapping || indexOfMapping(mapping.get()) == kMappingNotFound) return 0;
+    logf(LogLevel::Info, "Holding mapping %s.", mapping->name().c_str());
+    layers_.push_back(Layer{++lastLayer_, mapping});
+    showMappingInEffect(false);
+    return lastLayer_;
+}
+
+void GXMappingList::popLayer(std::uint64_t layer) {
+    const auto it = std::find_if(layers_.begin(), layers_.end(),
+                                 [layer](const Layer& held) { return held.id == layer; });
+    if (it == layers_.end()) return;
+    layers_.erase(it);
+    showMappingInEffect(false);
+}
+
+void GXMappingList::popAllLayers() {
+    if (layers_.empty()) return;
+    layers_.clear();
+    showMappingInEffect(false);
+}
+
+void GXMappingList::dropLayersOf(const GXMapping* mapping) {
+    std::erase_if(layers_, [mapping](const Layer& held) { return held.mapping.get() == mapping; });
 }
 
 // The choice for an application is not the user's: the manual mapping stays as it is, and
@@ -105,12 +144,12 @@ void GXMappingList::activateMappingForProcess(const RunningApplication& applicat
 
     for (const std::string& candidate : names.possibleMappingNames()) {
         if (auto mapping = mappingForKey(candidate)) {
-            if (mapping != currentMapping_) activateMappingForcibly(mapping);
+            if (mapping != baseMapping_) activateMappingForcibly(mapping);
             return;
         }
     }
     const std::shared_ptr<GXMapping> manual = manualMapping_;
-    if (manual != currentMapping_) activateMappingForcibly(manual);
+    if (manual != baseMapping_) activateMappingForcibly(manual);
     // A placeholder mapping is claimed by the first application without a mapping of its own.
     if (manual) {
         const std::string name = lowercased(manual->name());
@@ -193,13 +232,15 @@ void GXMappingList::load() {
     const GXMappingListChange change{.kind = GXMappingListChange::Kind::Reset};
     willChange(change);
     mappings_ = std::move(loaded);
+    // The held mappings are gone with the old list.
+    layers_.clear();
     didChange(change);
     const bool valid =
         selected >= 0 && static_cast<unsigned long long>(selected) < mappings_.size();
     // Read, not chosen: "selected" stays as stored until the user chooses or edits.
     const std::shared_ptr<GXMapping> chosen =
         mappings_[valid ? static_cast<std::size_t>(selected) : 0];
-    if (chosen != currentMapping_) {
+    if (chosen != currentMapping_ || chosen != baseMapping_) {
         manualMapping_ = chosen;
         activateMappingForcibly(chosen);
     }
@@ -234,15 +275,18 @@ void GXMappingList::removeMappingAtIndex(std::int64_t index) {
              static_cast<long long>(index), mappings_.size());
         return;
     }
-    const std::int64_t current = indexOfMapping(currentMapping_.get());
+    const std::int64_t current = indexOfMapping(baseMapping_.get());
     const GXMappingListChange change{.kind = GXMappingListChange::Kind::Remove,
                                      .index = index,
                                      .mapping = mappings_[static_cast<std::size_t>(index)]};
     willChange(change);
     mappings_.erase(mappings_.begin() + index);
+    // A layer of the removed mapping ends with it; its input then does nothing.
+    dropLayersOf(change.mapping.get());
     didChange(change);
     const auto last = static_cast<std::int64_t>(mappings_.size()) - 1;
     activateMapping(mappings_[static_cast<std::size_t>(std::min(current, last))]);
+    showMappingInEffect(false);
     mappingsChanged();
 }
 
@@ -275,7 +319,7 @@ void GXMappingList::renameMappingTo(const std::shared_ptr<GXMapping>& mapping, s
     mapping->setName(std::move(name));
     didChange(change);
     mappingsChanged();
-    if (mapping == currentMapping_) activateMappingForcibly(mapping);
+    if (mapping == currentMapping_) showMappingInEffect(true);
 }
 
 void GXMappingList::mergeMappingIntoMapping(const std::shared_ptr<GXMapping>& source,
@@ -289,7 +333,7 @@ void GXMappingList::mergeMappingIntoMapping(const std::shared_ptr<GXMapping>& so
     target->mergeEntriesFrom(source.get());
     didChange(change);
     mappingsChanged();
-    if (target == currentMapping_) activateMappingForcibly(target);
+    if (target == currentMapping_) showMappingInEffect(true);
 }
 
 void GXMappingList::setOutputForUIDInMapping(std::shared_ptr<GXOutput> output, std::string_view uid,

@@ -74,6 +74,10 @@ public:
 // (manual), edits, loading from and saving to the settings, the announcements of the list
 // and of the current mapping, and the choice of a mapping for the application in front.
 // The list is never empty.
+//
+// Layers go on top: while one is held its mapping is in effect (the top one's, when there
+// are several), over the base mapping that the user or the application in front chose. The
+// base can change under the layers; a layer is never saved and never renames anything.
 class GXMappingList {
 public:
     // `sender` is the object the notifications carry (the engine that holds the list).
@@ -87,7 +91,10 @@ public:
     void addListener(std::weak_ptr<GXMappingListListener> listener);
 
     const std::vector<std::shared_ptr<GXMapping>>& mappings() const { return mappings_; }
+    // The mapping in effect: the top layer's, else the base.
     const std::shared_ptr<GXMapping>& currentMapping() const { return currentMapping_; }
+    // The mapping under the layers: the user's choice or the application's.
+    const std::shared_ptr<GXMapping>& baseMapping() const { return baseMapping_; }
     const std::shared_ptr<GXMapping>& manualMapping() const { return manualMapping_; }
 
     // The first mapping named exactly `name`, or none.
@@ -103,6 +110,15 @@ public:
     // Chooses the mapping for the application that came to the front; the manual mapping
     // and "selected" stay.
     void activateMappingForProcess(const RunningApplication& application);
+
+    // Puts `mapping` in effect on top until popLayer() with the answered id; 0 when
+    // `mapping` is not listed. A layer of a mapping that leaves the list ends with it.
+    std::uint64_t pushLayer(const std::shared_ptr<GXMapping>& mapping);
+    // Ends one layer; the one below, or the base, is in effect again. Unknown ids are ignored.
+    void popLayer(std::uint64_t layer);
+    // Ends every layer.
+    void popAllLayers();
+    std::size_t layerCount() const { return layers_.size(); }
 
     void addMapping(const std::shared_ptr<GXMapping>& mapping);
     void insertMappingAtIndex(const std::shared_ptr<GXMapping>& mapping, std::int64_t index);
@@ -136,6 +152,16 @@ private:
     void didChange(const GXMappingListChange& change);
     // "selected": the position of the mapping the user chose, written only when it moved.
     void rememberManualMapping();
+    // Makes the top layer's mapping, or the base, the one in effect, telling the listeners
+    // when it changes; announces it when it changed, or always with `always`.
+    void showMappingInEffect(bool always);
+    // Ends the layers of `mapping` (it leaves the list).
+    void dropLayersOf(const GXMapping* mapping);
+
+    struct Layer {
+        std::uint64_t id;
+        std::shared_ptr<GXMapping> mapping;
+    };
 
     std::shared_ptr<UserDefaults> defaults_;
     NotificationCenter& center_;
@@ -144,7 +170,10 @@ private:
     std::vector<std::weak_ptr<GXMappingListListener>> listeners_;
     std::vector<std::shared_ptr<GXMapping>> mappings_;
     std::shared_ptr<GXMapping> manualMapping_;
+    std::shared_ptr<GXMapping> baseMapping_;
     std::shared_ptr<GXMapping> currentMapping_;
+    std::vector<Layer> layers_;  // bottom first
+    std::uint64_t lastLayer_ = 0;
     int batchDepth_ = 0;
     bool changedInBatch_ = false;
 };

@@ -23,6 +23,7 @@ LinuxMapperEngine::LinuxMapperEngine(RunLoop& loop, UserDefaults& defaults,
     services.defaults = defaults_;
     services.workspace = std::move(workspace);
     services.center = &center;
+    services.loop = &loop;
     engine_ = GXInputController::create(std::move(services));
     grab_ = std::make_unique<EventNodeGrab>(pads.eventNodes, defaults, center);
     // Scripts and status bars reach the mapper on the session bus.

@@ -68,8 +68,12 @@ std::string GXOutput::refusalOfSerialization(const nlohmann::json& form) {
     if (type == form.end() || !type->is_string()) return "the output has no \"type\" text";
     const auto& code = type->get_ref<const std::string&>();
     for (const GXOutputKind& kind : registeredOutputKinds()) {
-        if (kind.serializationCode == code)
-            return "a member is not usable in a \"" + code + "\" output";
+        if (kind.serializationCode != code) continue;
+        if (kind.refusalOfForm) {
+            std::string why = kind.refusalOfForm(form);
+            if (!why.empty()) return why;
+        }
+        return "a member is not usable in a \"" + code + "\" output";
     }
     return "no output has the type " + nlohmann::json(code).dump();
 }
@@ -98,6 +102,14 @@ void GXOutput::setRunning(bool running, GXOutputEngine& engine) {
         trigger(engine);
     else
         untrigger(engine);
+}
+
+void GXOutput::release(GXOutputEngine& engine) {
+    if (!running_ && magnitude_ == 0) return;
+    // Magnitude first, as for any value: a continuous output then leaves the frame list at
+    // its next frame instead of moving on by itself.
+    magnitude_ = 0;
+    setRunning(false, engine);
 }
 
 void GXOutput::postLoadProcess(const std::vector<std::shared_ptr<GXMapping>>&) {}

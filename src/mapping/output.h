@@ -46,11 +46,18 @@ public:
     // its frame list.
     virtual bool update(GXOutputEngine& engine);
     virtual bool isContinuous() const { return false; }
+    // Whether the output now holds a layer (a mapping in effect while it is engaged): it then
+    // keeps its input across the changes of the mapping in effect that it causes.
+    virtual bool holdsLayer() const { return false; }
 
     bool running() const { return running_; }
     // Stores a changed state and then triggers (true) or releases (false); the same state
     // again does nothing.
     void setRunning(bool running, GXOutputEngine& engine);
+    // Lets go of the output when its input is lost rather than released (the mapping in
+    // effect changed, the pad went, the engine stops): what it holds goes up, its magnitude
+    // to 0, and nothing that only a release would send is sent.
+    virtual void release(GXOutputEngine& engine);
 
     float magnitude() const { return magnitude_; }
     void setMagnitude(float magnitude) { magnitude_ = magnitude; }

@@ -5,36 +5,56 @@
 
 namespace garvish {
 
-std::shared_ptr<GXOutput> GXOutputMapping::outputWithSerialization(const nlohmann::json& form) {
+std::optional<nlohmann::json> GXMappingTargetOutput::serializeAs(std::string_view code) const {
+    const std::optional<std::string> name = target_.currentName();
+    if (!name) return std::nullopt;
+    return nlohmann::json{{"type", code}, {"name", *name}};
+}
+
+std::optional<std::string> GXMappingTargetOutput::nameOfForm(const nlohmann::json& form) {
     const auto name = form.find("name");
-    if (name == form.end() || !name->is_string()) return nullptr;
+    if (name == form.end() || !name->is_string()) return std::nullopt;
+    return name->get<std::string>();
+}
+
+std::shared_ptr<GXOutput> GXOutputMapping::outputWithSerialization(const nlohmann::json& form) {
+    std::optional<std::string> name = nameOfForm(form);
+    if (!name) return nullptr;
     auto output = std::make_shared<GXOutputMapping>();
-    output->setMappingName(name->get<std::string>());
+    output->setMappingName(std::move(name));
     return output;
 }
 
-std::optional<nlohmann::json> GXOutputMapping::serialize() const {
-    const std::shared_ptr<GXMapping> target = mapping_.lock();
-    const std::optional<std::string> name = target ? std::optional(target->name()) : mappingName_;
-    if (!name) return std::nullopt;
-    return nlohmann::json{{"type", serializationCode()}, {"name", *name}};
-}
-
 void GXOutputMapping::trigger(GXOutputEngine& engine) {
-    const std::shared_ptr<GXMapping> target = mapping_.lock();
+    const std::shared_ptr<GXMapping> target = target_.mapping();
     if (!target) return;
     engine.activateMapping(target);
-    mappingName_ = target->name();
+    target_.rememberName();
 }
 
-void GXOutputMapping::postLoadProcess(const std::vector<std::shared_ptr<GXMapping>>& mappings) {
-    if (!mapping_.expired() || !mappingName_) return;
-    for (const auto& candidate : mappings) {
-        if (candidate && candidate->name() == *mappingName_) {
-            mapping_ = candidate;
-            return;
-        }
-    }
+std::shared_ptr<GXOutput> GXOutputMappingWhileHeld::outputWithSerialization(
+    const nlohmann::json& form) {
+    std::optional<std::string> name = nameOfForm(form);
+    if (!name) return nullptr;
+    auto output = std::make_shared<GXOutputMappingWhileHeld>();
+    output->setMappingName(std::move(name));
+    return output;
+}
+
+void GXOutputMappingWhileHeld::trigger(GXOutputEngine& engine) {
+    const std::shared_ptr<GXMapping> target = target_.mapping();
+    if (!target) return;
+    target_.rememberName();
+    holding_ = true;
+    layer_ = engine.pushLayer(target);
+    holding_ = layer_ != 0;
+}
+
+void GXOutputMappingWhileHeld::untrigger(GXOutputEngine& engine) {
+    const std::uint64_t layer = layer_;
+    layer_ = 0;
+    holding_ = false;
+    if (layer) engine.popLayer(layer);
 }
 
 }  // namespace garvish

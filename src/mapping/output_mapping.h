@@ -6,15 +6,41 @@
 #include <string_view>
 #include <vector>
 
+#include "mapping/mapping_reference.h"
 #include "mapping/output.h"
 
 namespace garvish {
 
-// Switches the engine to another mapping of the list when its input is pressed. Files name
-// the target only by its name, so the output keeps both a weak reference to the target and
-// the name last known for it, and finds the target by name once the list is known.
+// An output that names another mapping of the list as its target, by a reference that
+// files keep as the target's name (see MappingReference).
+class GXMappingTargetOutput : public GXOutput {
+public:
+    // The target; empty once the target mapping is destroyed.
+    std::shared_ptr<GXMapping> mapping() const { return target_.mapping(); }
+    void setMapping(const std::shared_ptr<GXMapping>& mapping) { target_.setMapping(mapping); }
+
+    const std::optional<std::string>& mappingName() const { return target_.name(); }
+    void setMappingName(std::optional<std::string> name) { target_.setName(std::move(name)); }
+
+    // Without a target, takes the first mapping of the list with the remembered name.
+    void postLoadProcess(const std::vector<std::shared_ptr<GXMapping>>& mappings) override {
+        target_.resolve(mappings);
+    }
+
+protected:
+    GXMappingTargetOutput() = default;
+    // {"type": `code`, "name": the target's current name, else the last known}; nothing when
+    // neither exists.
+    std::optional<nlohmann::json> serializeAs(std::string_view code) const;
+    // The name read from a form's "name"; nothing when missing or not a string.
+    static std::optional<std::string> nameOfForm(const nlohmann::json& form);
+
+    MappingReference target_;
+};
+
+// Switches the engine to another mapping of the list when its input is pressed.
 // Serialized form: {"type": "mapping", "name": target name}.
-class GXOutputMapping final : public GXOutput {
+class GXOutputMapping final : public GXMappingTargetOutput {
 public:
     static constexpr std::string_view serializationCode() { return "mapping"; }
     // An unresolved switch named by "name"; nothing when "name" is missing or not a string.
@@ -22,24 +48,36 @@ public:
 
     GXOutputMapping() = default;
 
-    // The target; empty once the target mapping is destroyed.
-    std::shared_ptr<GXMapping> mapping() const { return mapping_.lock(); }
-    void setMapping(const std::shared_ptr<GXMapping>& mapping) { mapping_ = mapping; }
-
-    const std::optional<std::string>& mappingName() const { return mappingName_; }
-    void setMappingName(std::optional<std::string> name) { mappingName_ = std::move(name); }
-
-    // The target's current name when there is a target, else the last known name; nothing
-    // when neither exists.
-    std::optional<nlohmann::json> serialize() const override;
+    std::optional<nlohmann::json> serialize() const override {
+        return serializeAs(serializationCode());
+    }
     // Makes the target the engine's current mapping and remembers its name.
     void trigger(GXOutputEngine& engine) override;
-    // Without a target, takes the first mapping of the list with the remembered name.
-    void postLoadProcess(const std::vector<std::shared_ptr<GXMapping>>& mappings) override;
+};
+
+// Puts another mapping in effect while its input is engaged, on top of the one in effect (a
+// layer); releasing the input ends the layer. Layers stack; a layer never becomes the
+// user's choice. A target that is gone does nothing.
+// Serialized form: {"type": "mapping while held", "name": target name}.
+class GXOutputMappingWhileHeld final : public GXMappingTargetOutput {
+public:
+    static constexpr std::string_view serializationCode() { return "mapping while held"; }
+    static std::shared_ptr<GXOutput> outputWithSerialization(const nlohmann::json& form);
+
+    GXOutputMappingWhileHeld() = default;
+
+    std::optional<nlohmann::json> serialize() const override {
+        return serializeAs(serializationCode());
+    }
+    void trigger(GXOutputEngine& engine) override;
+    void untrigger(GXOutputEngine& engine) override;
+    bool holdsLayer() const override { return holding_; }
 
 private:
-    std::weak_ptr<GXMapping> mapping_;
-    std::optional<std::string> mappingName_;
+    // Holding from the start of the push: the change of the mapping in effect that the push
+    // makes must already see it.
+    bool holding_ = false;
+    std::uint64_t layer_ = 0;
 };
 
 }  // namespace garvish

@@ -3,6 +3,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace garvish {
@@ -14,13 +15,20 @@ class GXOutput;
 struct GXOutputKind {
     std::string_view serializationCode;
     std::shared_ptr<GXOutput> (*outputWithSerialization)(const nlohmann::json& form);
+    // Why a form of the kind is refused, in words, where the kind can say more than that a
+    // member is unusable; none, or an empty answer: it cannot.
+    std::string (*refusalOfForm)(const nlohmann::json& form) = nullptr;
 };
 
 // Makes the registry entry of a kind class that has the static members `serializationCode()`
 // and `outputWithSerialization(form)`.
 template <class Kind>
 constexpr GXOutputKind outputKind() {
-    return GXOutputKind{Kind::serializationCode(), &Kind::outputWithSerialization};
+    if constexpr (requires(const nlohmann::json& form) { Kind::refusalOfForm(form); })
+        return GXOutputKind{Kind::serializationCode(), &Kind::outputWithSerialization,
+                            &Kind::refusalOfForm};
+    else
+        return GXOutputKind{Kind::serializationCode(), &Kind::outputWithSerialization};
 }
 
 // Every kind, in the order the registry tries them. Adding a kind is one entry in

@@ -41,8 +41,9 @@ TEST(OutputRegistry, KnowsTheKindCodesInTheirFixedOrder) {
     // The kinds of this library, in the registry's order; other kinds sit between them.
     std::vector<std::string_view> codes;
     for (const auto& kind : registeredOutputKinds()) codes.push_back(kind.serializationCode);
-    const std::vector<std::string_view> fullOrder = {"key press", "mapping", "mouse move",
-                                                     "mouse button", "mouse scroll"};
+    const std::vector<std::string_view> fullOrder = {
+        "key press",    "mapping",           "mouse move", "mouse button",
+        "mouse scroll", "mapping while held", "tap or hold"};
     std::size_t next = 0;
     for (const auto code : codes) {
         while (next < fullOrder.size() && fullOrder[next] != code) ++next;
