@@ -89,13 +89,13 @@ std::optional<std::string> parseLine(const std::string& text, double previous, b
 class WrittenValues {
 public:
     void add(const std::vector<std::pair<std::string, int>>& values) {
-        for (const auto& [code, value] : values) {
+        for (const auto& written : values) {
             auto it = std::find_if(values_.begin(), values_.end(),
-                                   [&](const auto& v) { return v.first == code; });
+                                   [&](const auto& v) { return v.first == written.first; });
             if (it == values_.end())
-                values_.emplace_back(code, value);
+                values_.push_back(written);
             else
-                it->second = value;
+                it->second = written.second;
         }
     }
     std::string text() const {
