@@ -1,9 +1,12 @@
 // From a completed read to the connection state, the trace and the virtual game pad.
-// Only the length of a read decides what it is; the packet header is not examined.
+// The packet's command (its first byte) decides what it is, and the pad's model which
+// extra inputs its reports carry; a packet too short for its layout changes nothing, and no
+// byte beyond the read is ever looked at.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "driver/pad_extras.h"
 #include "driver/system_packet.h"
 #include "driver/xbox_one_controller.h"
 #include "driver/zuzoroz_oderez.h"
@@ -12,10 +15,19 @@ namespace garvish {
 
 namespace {
 
+// Every packet starts with a four-byte header: command, flags, sequence, payload length.
+constexpr std::uint64_t kHeaderLength = 4;
+constexpr std::uint8_t kInputCommand = 0x20;
+constexpr std::uint8_t kAnnounceCommand = 0x02;
+// The Elite 2 (firmware 5.11 on) reports its paddles in a packet of this command.
+constexpr std::uint8_t kPaddlePacketCommand = 0x0C;
+// The common input report: the header, buttons, triggers and sticks.
 constexpr std::uint64_t kInputReportLength = 18;
 constexpr std::uint64_t kEliteReportLength = 33;
 constexpr std::uint64_t kSystemPacketLength = 6;
 constexpr std::uint64_t kStartedPacketLength = 8;
+// A trigger's range; a pad that reports more is held at the top.
+constexpr int kTriggerMaximum = 1023;
 
 constexpr float kStickLimit = 32767.0f;
 constexpr int kLeftStickDeadzone = 7849;
@@ -168,6 +180,8 @@ private:
 };
 
 void decodeIntoPad(XboxOneController& c, const std::uint8_t* bytes);
+void decodeModelInputs(XboxOneController& c, const std::uint8_t* bytes, std::uint64_t n);
+void decodePaddlePacket(XboxOneController& c, const std::uint8_t* bytes, std::uint64_t n);
 void traceReport(TraceText& t, const std::uint8_t* bytes);
 
 // The report goes out first: the packet's scope ends with the one report to the published
@@ -177,9 +191,19 @@ void writeInputReport(XboxOneController& c, const char* word, const std::uint8_t
     {
         PacketScope packet(c.frontEnd());
         decodeIntoPad(c, bytes);
+        decodeModelInputs(c, bytes, n);
     }
     postConnected(c);
     if (c.packetTrace()) traceInputReport(c.trace(), word, bytes, n);
+}
+
+// A packet the decoder knows but that is too short for its layout: traced, nothing else.
+void writeShortPacket(std::FILE* trace, const char* what, const std::uint8_t* bytes,
+                      std::uint64_t n) {
+    if (!trace) return;
+    std::fprintf(trace, "SHORT %s - length: %llu\n", what, static_cast<unsigned long long>(n));
+    writeDump(trace, bytes, n);
+    put("\n", trace);
 }
 
 bool bit(std::uint8_t byte, int index) { return (byte >> index) & 1; }
@@ -201,9 +225,9 @@ const DigitalInput kDigitalInputs[] = {
     {4, 7, 3, &Z::yButton},
     {4, 2, 8, &Z::guideButton},
     {4, 3, 9, &Z::menuButton},
-    // The sync bit goes to index 15, one past the pad's buttons (14 is the guide button,
-    // which comes in the system packet); it has no picture.
-    {4, 0, 15, nullptr},
+    // The sync bit goes to index 31, past every pad's buttons (14 is the guide button, which
+    // comes in the system packet, 15 and on the extra buttons); it has no picture.
+    {4, 0, 31, nullptr},
     {5, 4, 12, &Z::leftTriggerButton},
     {5, 5, 13, &Z::rightTriggerButton},
     {5, 6, 10, &Z::leftStickButton},
@@ -214,8 +238,8 @@ const DigitalInput kDigitalInputs[] = {
     {5, 3, 7, &Z::drightButton},
 };
 
-// The pad's buttons the input report drives: all but the guide button.
-constexpr std::uint32_t kReportButtons = 0xFFFFu & ~(std::uint32_t{1} << 14);
+// The pad's buttons the common report drives: the fourteen below the guide button.
+constexpr std::uint32_t kReportButtons = 0x3FFFu;
 
 void setPointer(ZuzorozOderez* f, int pointer, double x, double y) {
     if (f && f->m_VHID) f->m_VHID->setPointerPosition(pointer, VHIDPoint{x, y});
@@ -245,34 +269,46 @@ void handlePacket(XboxOneController& c, const std::uint8_t* bytes, std::uint64_t
     // No stream, no trace: every line below is left out.
     std::FILE* trace = c.packetTrace() ? c.trace() : nullptr;
     if (!bytes) n = 0;
-    if (n == kEliteReportLength) {
-        writeInputReport(c, "INPUT ELITE ", bytes, n);
+    const int command = n >= kHeaderLength ? bytes[0] : -1;
+    if (command == kInputCommand) {
+        if (n < kInputReportLength) {
+            writeShortPacket(trace, "INPUT", bytes, n);
+            return;
+        }
+        writeInputReport(c, n == kEliteReportLength ? "INPUT ELITE " : "INPUT ", bytes, n);
         return;
     }
-    if (n == kInputReportLength) {
-        writeInputReport(c, "INPUT ", bytes, n);
-        return;
-    }
-    if (n == kSystemPacketLength) {
-        // The guide button's report (and the acknowledgement) before the trace.
+    if (command == kVirtualKeyCommand || n == kSystemPacketLength) {
+        if (command == kVirtualKeyCommand && n < kSystemPacketLength) {
+            writeShortPacket(trace, "SYSTEM", bytes, n);
+            return;
+        }
+        // The guide button's report (and the acknowledgement) before the trace; a 6-byte
+        // packet of another command is traced alike and changes nothing.
         decodeSystemPacket(c, bytes, n);
         put("SYSTEM ", trace);
         writeDump(trace, bytes, n);
         put("\n", trace);
         return;
     }
+    if (command == kPaddlePacketCommand && c.pad().paddles == PaddleLayout::Elite2Split) {
+        decodePaddlePacket(c, bytes, n);
+        return;
+    }
     if (n == kStartedPacketLength) postConnected(c);
+    // A pad announces itself (again) when it has not been started.
+    const bool announcement = command == kAnnounceCommand;
 
     if (trace)
         std::fprintf(trace, "\nUNKNOWN - length: %llu\n", static_cast<unsigned long long>(n));
     if (n == 0) {
         runDisconnectTiming(c);
         put("\n", trace);
-    } else if ((n == 32 || n == 64) && !c.m_Connected) {
+    } else if (announcement && !c.m_Connected) {
         put("UNKNOWN\n", trace);
         writeDump(trace, bytes, n);
         c.resendStartupSequence();
-    } else if (n == 64) {
+    } else if (n == 64 && c.m_Connected) {
         runDisconnectTiming(c);
         writeDump(trace, bytes, n);
         put("\n", trace);
@@ -321,9 +357,9 @@ void decodeIntoPad(XboxOneController& c, const std::uint8_t* bytes) {
     if (f && f->m_VHID) f->m_VHID->setButtonsPressed(kReportButtons, pressed);
 
     // Triggers: 0..1023 onto -1..+1; the picture shows once the trigger is past 255.
-    const int left = bytes[6] + 256 * bytes[7];
+    const int left = std::min(bytes[6] + 256 * bytes[7], kTriggerMaximum);
     setPicture(f, &Z::leftScopeButton, bytes[7] == 0);
-    const int right = bytes[8] + 256 * bytes[9];
+    const int right = std::min(bytes[8] + 256 * bytes[9], kTriggerMaximum);
     setPicture(f, &Z::rightScopeButton, bytes[9] == 0);
     const float triggerX = static_cast<float>(left / kTriggerHalfRange - 1.0);
     const float triggerY = static_cast<float>(right / kTriggerHalfRange - 1.0);
@@ -344,6 +380,76 @@ void decodeIntoPad(XboxOneController& c, const std::uint8_t* bytes) {
         setPointer(f, 0, static_cast<double>(static_cast<float>(f->rightX) * r.x),
                    static_cast<double>(static_cast<float>(f->rightY) * r.y));
     }
+}
+
+// The four paddles from their byte: which bit is which paddle differs between the Elite
+// and the Elite 2. A pad in a custom profile keeps its paddles to itself (`muted`).
+struct PaddleBits {
+    std::uint8_t upperRight, lowerRight, upperLeft, lowerLeft;
+};
+constexpr PaddleBits kElitePaddleBits = {1, 3, 0, 2};
+constexpr PaddleBits kElite2PaddleBits = {0, 1, 2, 3};
+
+void setPaddles(ZuzorozOderez* f, std::uint8_t byte, bool muted, const PaddleBits& bits) {
+    if (!f || !f->m_VHID) return;
+    if (muted) byte = 0;
+    const auto bitOf = [byte](std::uint8_t b) { return ((byte >> b) & 1) != 0; };
+    const std::uint32_t pressed = std::uint32_t{bitOf(bits.upperRight)} << kPaddleUpperRightIndex |
+                                  std::uint32_t{bitOf(bits.lowerRight)} << kPaddleLowerRightIndex |
+                                  std::uint32_t{bitOf(bits.upperLeft)} << kPaddleUpperLeftIndex |
+                                  std::uint32_t{bitOf(bits.lowerLeft)} << kPaddleLowerLeftIndex;
+    const std::uint32_t which = (1u << kPaddleUpperRightIndex) | (1u << kPaddleLowerRightIndex) |
+                                (1u << kPaddleUpperLeftIndex) | (1u << kPaddleLowerLeftIndex);
+    f->m_VHID->setButtonsPressed(which, pressed);
+}
+
+// What this model adds to the common report, each input read only when the read holds its
+// byte (otherwise it keeps its state).
+void decodeModelInputs(XboxOneController& c, const std::uint8_t* bytes, std::uint64_t n) {
+    ZuzorozOderez* f = c.frontEnd();
+    if (!f || !f->m_VHID) return;
+    const PadIdentity& pad = c.pad();
+    if (pad.has(kPadShareButton)) {
+        // Share sits a fixed distance before the report's end, past the common bytes.
+        const std::uint64_t fromEnd = pad.has(kPadShareFarFromEnd) ? 26 : 18;
+        if (n >= fromEnd + kInputReportLength)
+            f->m_VHID->setButtonPressed(kShareButtonIndex, (bytes[n - fromEnd] & 1) != 0);
+    }
+    switch (pad.paddles) {
+        case PaddleLayout::Elite:
+            // A custom mapping shows as bytes 18-19 differing from the buttons in 4-5.
+            if (n >= 33)
+                setPaddles(f, bytes[32], bytes[4] != bytes[18] || bytes[5] != bytes[19],
+                           kElitePaddleBits);
+            break;
+        case PaddleLayout::Elite2Firmware4:
+            if (n >= 20) setPaddles(f, bytes[18], bytes[19] != 0, kElite2PaddleBits);
+            break;
+        case PaddleLayout::Elite2Firmware5:
+            if (n >= 24) setPaddles(f, bytes[22], bytes[23] != 0, kElite2PaddleBits);
+            break;
+        case PaddleLayout::Elite2Split:
+        case PaddleLayout::None:
+            break;
+    }
+    if (pad.has(kPadProfileButton) && n >= 35)
+        f->m_VHID->setExtraValue(kProfileAxisIndex, bytes[34]);
+}
+
+// The Elite 2's paddle packet (firmware 5.11 on): byte 18 the paddles, byte 19 the profile.
+void decodePaddlePacket(XboxOneController& c, const std::uint8_t* bytes, std::uint64_t n) {
+    std::FILE* trace = c.packetTrace() ? c.trace() : nullptr;
+    if (n < 20) {
+        writeShortPacket(trace, "PADDLES", bytes, n);
+        return;
+    }
+    {
+        PacketScope packet(c.frontEnd());
+        setPaddles(c.frontEnd(), bytes[18], bytes[19] != 0, kElite2PaddleBits);
+    }
+    put("PADDLES ", trace);
+    writeDump(trace, bytes, n);
+    put("\n", trace);
 }
 
 // The report's trace lines, from its bytes alone.

@@ -1,5 +1,6 @@
 #include "driver/packet_replay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -21,15 +22,13 @@ constexpr double kLatestReadSeconds = 1e9;
 // A bus without devices: the replay feeds reads by hand.
 class EmptyUsbBus final : public UsbBus {
 public:
-    std::unique_ptr<UsbService> firstMatchingService(std::uint16_t, std::uint16_t) override {
+    std::unique_ptr<UsbService> firstMatchingService(const UsbDeviceMatch&) override {
         return nullptr;
     }
-    std::unique_ptr<UsbNotification> addArrivalNotification(std::uint16_t, std::uint16_t,
-                                                            Callback) override {
+    std::unique_ptr<UsbNotification> addArrivalNotification(UsbDeviceMatch, Callback) override {
         return std::make_unique<UsbNotification>();
     }
-    std::unique_ptr<UsbNotification> addRemovalNotification(std::uint16_t, std::uint16_t,
-                                                            Callback) override {
+    std::unique_ptr<UsbNotification> addRemovalNotification(UsbDeviceMatch, Callback) override {
         return std::make_unique<UsbNotification>();
     }
 };
@@ -85,11 +84,46 @@ std::optional<std::string> parseLine(const std::string& text, double previous, b
     return std::nullopt;
 }
 
+// The values written to the pad during one read, each code with its last value, in the
+// order the codes were first written.
+class WrittenValues {
+public:
+    void add(const std::vector<std::pair<std::string, int>>& values) {
+        for (const auto& written : values) {
+            auto it = std::find_if(values_.begin(), values_.end(),
+                                   [&](const auto& v) { return v.first == written.first; });
+            if (it == values_.end())
+                values_.push_back(written);
+            else
+                it->second = written.second;
+        }
+    }
+    std::string text() const {
+        std::string line;
+        for (const auto& [code, value] : values_)
+            line += formatString(" %s=%d", code.c_str(), value);
+        return line;
+    }
+    void clear() { values_.clear(); }
+
+private:
+    std::vector<std::pair<std::string, int>> values_;
+};
+
+std::string hexBytes(std::span<const std::uint8_t> bytes) {
+    std::string text;
+    for (std::uint8_t b : bytes) text += formatString(" %02x", b);
+    return text;
+}
+
 // Records, in order, what the driver announced and what the game pad reported.
 class ReplayRecorder final : public BrindleDevice {
 public:
-    explicit ReplayRecorder(std::vector<std::string>& lines) : lines_(lines) {}
-    void updateHIDState(const std::vector<std::uint8_t>&) override {
+    ReplayRecorder(std::vector<std::string>& lines, std::unique_ptr<ReplayEvdevNames> evdev,
+                   WrittenValues& written)
+        : lines_(lines), evdev_(std::move(evdev)), written_(written) {}
+    void updateHIDState(const std::vector<std::uint8_t>& report) override {
+        if (evdev_) written_.add(evdev_->values(report));
         if (!device) return;
         unsigned mask = 0;
         for (int i = 0; i < device->buttonCount(); ++i) {
@@ -106,6 +140,8 @@ public:
 
 private:
     std::vector<std::string>& lines_;
+    std::unique_ptr<ReplayEvdevNames> evdev_;
+    WrittenValues& written_;
 };
 
 }  // namespace
@@ -145,8 +181,13 @@ bool parseInversion(const std::string& list, ReplayOptions* options) {
     return true;
 }
 
-void replayCapture(const std::vector<CaptureRead>& reads, const ReplayOptions& options,
+bool replayCapture(const std::vector<CaptureRead>& reads, const ReplayOptions& options,
                    std::FILE* out) {
+    std::optional<PadIdentity> device;
+    if (!options.device.empty()) {
+        device = parsePadIdentity(options.device);
+        if (!device) return false;
+    }
     // The driver's diagnostics to the system log are not part of a replay's output.
     ScopedLogSink quiet(std::make_shared<RecordingLogSink>());
     EmptyUsbBus bus;
@@ -162,18 +203,40 @@ void replayCapture(const std::vector<CaptureRead>& reads, const ReplayOptions& o
     XboxOneController controller({bus, defaults, notifications, clock, {discard, discard}},
                                  kDefaultVendorId, kDefaultProductId);
     controller.setStreams({out, stderr});
+    if (device) controller.setPad(*device);
+    std::vector<std::vector<std::uint8_t>> sent;
+    controller.setPacketSink([&sent](std::span<const std::uint8_t> packet) {
+        sent.emplace_back(packet.begin(), packet.end());
+    });
 
     std::vector<std::string> lines;
     ReplayRecorder* recorder = nullptr;
-    auto frontEnd = ZuzorozOderez::create(controller, notifications, defaults,
-                                          [&](const std::vector<std::uint8_t>&, const std::string&,
-                                              const std::vector<std::uint8_t>&) {
-                                              auto device = std::make_unique<ReplayRecorder>(lines);
-                                              recorder = device.get();
-                                              return device;
-                                          });
+    WrittenValues written;
+    std::string capabilities;
+    const ReplayEvdevFactory evdev = device ? options.evdev : ReplayEvdevFactory();
+    auto frontEnd = ZuzorozOderez::create(
+        controller, notifications, defaults,
+        [&](const std::vector<std::uint8_t>& descriptor, const std::string&,
+            const std::vector<std::uint8_t>&) {
+            auto names = evdev ? evdev(descriptor) : nullptr;
+            if (names && capabilities.empty()) capabilities = names->capabilities();
+            auto pad = std::make_unique<ReplayRecorder>(lines, std::move(names), written);
+            recorder = pad.get();
+            return pad;
+        });
     // The capture comes from a started controller: its pad is published.
     frontEnd->publishGamepad();
+    if (device) {
+        std::fprintf(
+            out, "= device %s\n",
+            describePadIdentity(*device, options.device.find(':') != options.device.rfind(':'))
+                .c_str());
+        std::fprintf(out, "= caps%s\n", capabilities.empty() ? "" : (" " + capabilities).c_str());
+        controller.sendStartupSequence();
+        for (const auto& packet : sent)
+            std::fprintf(out, "= startup%s\n", hexBytes(packet).c_str());
+    }
+    sent.clear();
     if (recorder) recorder->device = frontEnd->m_VHID.get();
     frontEnd->leftX = options.invertLeftX ? -1 : 1;
     frontEnd->leftY = options.invertLeftY ? -1 : 1;
@@ -184,10 +247,14 @@ void replayCapture(const std::vector<CaptureRead>& reads, const ReplayOptions& o
 
     controller.m_ReadBuffer = std::make_unique<std::array<std::uint8_t, kLargestRead>>();
     controller.m_ReadLength = kLargestRead;
+    int readNumber = 0;
     for (const CaptureRead& read : reads) {
+        ++readNumber;
         clock.set(start + std::chrono::duration_cast<Clock::Duration>(
                               std::chrono::duration<double>(read.seconds)));
         lines.clear();
+        written.clear();
+        sent.clear();
         if (!read.bytes.empty()) {
             std::memcpy(controller.m_ReadBuffer->data(), read.bytes.data(), read.bytes.size());
         }
@@ -195,10 +262,16 @@ void replayCapture(const std::vector<CaptureRead>& reads, const ReplayOptions& o
         if (options.states) {
             for (const std::string& line : lines) std::fprintf(out, "%s\n", line.c_str());
         }
+        if (device) {
+            for (const auto& packet : sent)
+                std::fprintf(out, "= ack %d%s\n", readNumber, hexBytes(packet).c_str());
+            std::fprintf(out, "= evdev %d%s\n", readNumber, written.text().c_str());
+        }
     }
     std::fflush(out);
     frontEnd.reset();
     if (discard != stderr) std::fclose(discard);
+    return true;
 }
 
 }  // namespace garvish

@@ -36,7 +36,64 @@ constexpr std::array<std::span<const std::uint8_t>, 14> kSequence = {
     kPacket8, kPacket9, kPacket10, kPacket11, kPacket12, kPacket13, kPacket14,
 };
 
+// The model-specific packets, with sequence 0 in byte 2 (set when sent).
+constexpr std::uint8_t kIdentifyAck[] = {0x01, 0x20, 0x00, 0x09, 0x00, 0x04, 0x20,
+                                         0x3A, 0x00, 0x00, 0x00, 0x80, 0x00};
+constexpr std::uint8_t kPowerOn[] = {0x05, 0x20, 0x00, 0x01, 0x00};
+constexpr std::uint8_t kPowerOnS[] = {0x05, 0x20, 0x00, 0x0F, 0x06};
+constexpr std::uint8_t kExtraInput[] = {0x4D, 0x10, 0x00, 0x02, 0x07, 0x00};
+constexpr std::uint8_t kLedOn[] = {0x0A, 0x20, 0x00, 0x03, 0x00, 0x01, 0x14};
+constexpr std::uint8_t kAuthenticationDone[] = {0x06, 0x20, 0x00, 0x02, 0x01, 0x00};
+constexpr std::uint8_t kRumbleBegin[] = {0x09, 0x00, 0x00, 0x09, 0x00, 0x0F, 0x00,
+                                         0x00, 0x1D, 0x1D, 0xFF, 0x00, 0x00};
+constexpr std::uint8_t kRumbleEnd[] = {0x09, 0x00, 0x00, 0x09, 0x00, 0x0F, 0x00,
+                                       0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+
+// One packet for the pads it names; a zero vendor or product matches any.
+struct ModelPacket {
+    std::uint16_t vendorId;
+    std::uint16_t productId;
+    std::span<const std::uint8_t> bytes;
+};
+
+constexpr ModelPacket kModelPackets[] = {
+    {0x0E6F, 0x0165, kIdentifyAck},
+    {0x0F0D, 0x0067, kIdentifyAck},
+    {0, 0, kPowerOn},
+    {0x045E, 0x02EA, kPowerOnS},
+    {0x045E, 0x0B00, kPowerOnS},
+    {0x045E, 0x0B00, kExtraInput},
+    {0, 0, kLedOn},
+    {0, 0, kAuthenticationDone},
+    {0x24C6, 0x541A, kRumbleBegin},
+    {0x24C6, 0x542A, kRumbleBegin},
+    {0x24C6, 0x543A, kRumbleBegin},
+    {0x24C6, 0x541A, kRumbleEnd},
+    {0x24C6, 0x542A, kRumbleEnd},
+    {0x24C6, 0x543A, kRumbleEnd},
+};
+
+constexpr std::size_t kSequenceByte = 2;
+
 }  // namespace
+
+bool usesFirstPadSequence(const PadIdentity& pad) {
+    return pad.vendorId == 0x045E && pad.productId == 0x02D1;
+}
+
+std::vector<std::vector<std::uint8_t>> modelStartupPackets(const PadIdentity& pad,
+                                                           std::uint8_t firstSequence) {
+    std::vector<std::vector<std::uint8_t>> packets;
+    std::uint8_t sequence = firstSequence;
+    for (const ModelPacket& p : kModelPackets) {
+        if (p.vendorId != 0 && p.vendorId != pad.vendorId) continue;
+        if (p.productId != 0 && p.productId != pad.productId) continue;
+        std::vector<std::uint8_t> bytes(p.bytes.begin(), p.bytes.end());
+        bytes[kSequenceByte] = sequence++;
+        packets.push_back(std::move(bytes));
+    }
+    return packets;
+}
 
 std::span<const std::span<const std::uint8_t>> startupSequence() { return kSequence; }
 

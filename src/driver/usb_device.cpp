@@ -108,13 +108,13 @@ bool USBDevice::writePipeAsync(std::uint8_t i, std::uint8_t j, const std::uint8_
         .ok();
 }
 
-bool USBDevice::obtainDeviceInterface(std::uint16_t vendorId, std::uint16_t productId) {
+bool USBDevice::obtainDeviceInterface(const UsbDeviceMatch& match) {
     // Interfaces of a previous device belong to its handle: they go before it does.
     for (std::size_t i = 0; i < m_Interfaces.size(); ++i)
         closeInterface(static_cast<std::uint8_t>(i));
     m_Interfaces.clear();
     m_DeviceInterface.reset();
-    m_Service = m_Bus.firstMatchingService(vendorId, productId);
+    m_Service = m_Bus.firstMatchingService(match);
     if (!m_Service) return false;
     auto opened = m_Service->createDeviceInterface();
     if (!opened || !*opened) {

@@ -45,8 +45,9 @@ public:
 protected:
     bool deviceReady() const { return m_Service && m_DeviceInterface; }
     UsbInterface* interfaceAt(std::uint8_t i) const;
-    // Looks up the device and opens a handle on it; false (and no service) on failure.
-    bool obtainDeviceInterface(std::uint16_t vendorId, std::uint16_t productId);
+    // Looks up the first device the match accepts and opens a handle on it; false (and no
+    // service) on failure.
+    bool obtainDeviceInterface(const UsbDeviceMatch& match);
 
     UsbBus& m_Bus;
     DriverStreams m_Streams;

@@ -94,14 +94,47 @@ void appendPointers(HIDDescriptorWriter& d, int pointers, bool relative) {
     }
 }
 
+// The extra buttons present, one bit each, named by their input codes.
+void appendExtraButtons(HIDDescriptorWriter& d, const std::vector<std::uint16_t>& keys) {
+    std::int64_t count = 0;
+    d.item(HIDItemTag::UsagePage, kLinuxKeyCodePage);
+    for (std::uint16_t code : keys) {
+        if (code == 0) continue;
+        d.item(HIDItemTag::Usage, code);
+        ++count;
+    }
+    d.item(HIDItemTag::LogicalMinimum, 0)
+        .item(HIDItemTag::LogicalMaximum, 1)
+        .item(HIDItemTag::ReportSize, 1)
+        .item(HIDItemTag::ReportCount, count)
+        .item(HIDItemTag::Input, kVariable);
+}
+
+// One byte per extra axis, within its own range.
+void appendExtraAxes(HIDDescriptorWriter& d, const std::vector<VHIDExtraAxis>& axes) {
+    d.item(HIDItemTag::UsagePage, kLinuxAbsCodePage);
+    for (const VHIDExtraAxis& axis : axes) {
+        d.item(HIDItemTag::Usage, axis.code)
+            .item(HIDItemTag::LogicalMinimum, axis.minimum)
+            .item(HIDItemTag::LogicalMaximum, axis.maximum)
+            .item(HIDItemTag::ReportSize, 8)
+            .item(HIDItemTag::ReportCount, 1)
+            .item(HIDItemTag::Input, kVariable);
+    }
+}
+
 std::vector<std::uint8_t> makeDescriptor(int type, const std::vector<int>& buttonBits, bool hasHat,
-                                         int pointers, bool relative) {
+                                         int pointers, bool relative, const VHIDExtras& extras,
+                                         std::size_t extraButtons) {
     const bool gamePad = type == VHIDDevice::kGamepadType;
     HIDDescriptorWriter d;
     d.item(HIDItemTag::UsagePage, kGenericDesktopPage)
         .item(HIDItemTag::Usage, gamePad ? kGamePadUsage : kJoystickUsage)
         .collection(HIDCollectionType::Application);
-    if (!buttonBits.empty()) appendButtons(d, buttonBits, gamePad, hasHat);
+    const std::vector<int> plainBits(buttonBits.begin(),
+                                     buttonBits.end() - static_cast<std::ptrdiff_t>(extraButtons));
+    if (!plainBits.empty()) appendButtons(d, plainBits, gamePad, hasHat);
+    if (extraButtons > 0) appendExtraButtons(d, extras.keys);
     std::size_t bits = buttonBits.size();
     if (hasHat) {
         appendHat(d);
@@ -113,6 +146,7 @@ std::vector<std::uint8_t> makeDescriptor(int type, const std::vector<int>& butto
             .item(HIDItemTag::Input, kConstant | kVariable);
     }
     if (pointers > 0) appendPointers(d, pointers, relative);
+    if (!extras.axes.empty()) appendExtraAxes(d, extras.axes);
     d.endCollection();
     return d.takeBytes();
 }
@@ -143,20 +177,60 @@ void putInt16(std::vector<std::uint8_t>& out, std::size_t at, double v) {
 
 }  // namespace
 
-VHIDDevice::VHIDDevice(int type, int pointerCount, int buttonCount, bool isRelative)
+VHIDDevice::VHIDDevice(int type, int pointerCount, int buttonCount, bool isRelative,
+                       VHIDExtras extras)
     : type_(type),
       relative_(isRelative),
       buttonCount_(std::clamp(buttonCount, 0, kMaxButtons)),
-      pointers_(static_cast<std::size_t>(std::clamp(pointerCount, 0, kMaxPointers))) {
+      pointers_(static_cast<std::size_t>(std::clamp(pointerCount, 0, kMaxPointers))),
+      extras_(std::move(extras)) {
     hasHat_ = type_ == kGamepadType && this->buttonCount() > kPadRight;
     for (int i = 0; i < this->buttonCount(); ++i) {
         if (!(hasHat_ && isPadDirection(i))) buttonBits_.push_back(i);
     }
-    descriptor_ = makeDescriptor(type_, buttonBits_, hasHat_, this->pointerCount(), relative_);
+    // The extra buttons that fit the state's 32 bits; the rest are left out.
+    const int plain = buttonCount_;
+    const int room = kMaxButtons - plain;
+    if (static_cast<int>(extras_.keys.size()) > room)
+        extras_.keys.resize(static_cast<std::size_t>(room));
+    std::size_t extraButtons = 0;
+    for (std::size_t k = 0; k < extras_.keys.size(); ++k) {
+        const int index = plain + static_cast<int>(k);
+        if (extras_.keys[k] == 0) {
+            missingButtons_ |= std::uint32_t{1} << index;
+            continue;
+        }
+        buttonBits_.push_back(index);
+        ++extraButtons;
+    }
+    buttonCount_ += static_cast<int>(extras_.keys.size());
+    for (VHIDExtraAxis& axis : extras_.axes) axis.maximum = std::max(axis.minimum, axis.maximum);
+    extraValues_.reserve(extras_.axes.size());
+    for (const VHIDExtraAxis& axis : extras_.axes) extraValues_.push_back(axis.minimum);
+    descriptor_ = makeDescriptor(type_, buttonBits_, hasHat_, this->pointerCount(), relative_,
+                                 extras_, extraButtons);
+}
+
+bool VHIDDevice::hasButton(int index) const {
+    return index >= 0 && index < buttonCount() && ((missingButtons_ >> index) & 1u) == 0;
+}
+
+void VHIDDevice::setExtraValue(int index, std::int32_t value) {
+    if (index < 0 || index >= static_cast<int>(extraValues_.size())) return;
+    const VHIDExtraAxis& axis = extras_.axes[static_cast<std::size_t>(index)];
+    const std::int32_t clean = std::clamp(value, axis.minimum, axis.maximum);
+    if (extraValues_[static_cast<std::size_t>(index)] == clean) return;
+    extraValues_[static_cast<std::size_t>(index)] = clean;
+    changed();
+}
+
+std::int32_t VHIDDevice::extraValue(int index) const {
+    if (index < 0 || index >= static_cast<int>(extraValues_.size())) return 0;
+    return extraValues_[static_cast<std::size_t>(index)];
 }
 
 void VHIDDevice::setButtonPressed(int index, bool pressed) {
-    if (index < 0 || index >= buttonCount()) return;
+    if (!hasButton(index)) return;
     const std::uint32_t mask = std::uint32_t{1} << index;
     if (((buttons_ & mask) != 0) == pressed) return;
     buttons_ ^= mask;
@@ -173,6 +247,7 @@ void VHIDDevice::setPointerPosition(int index, VHIDPoint position) {
 
 void VHIDDevice::setButtonsPressed(std::uint32_t which, std::uint32_t pressed) {
     if (buttonCount() < 32) which &= (std::uint32_t{1} << buttonCount()) - 1;
+    which &= ~missingButtons_;  // an extra button this pad lacks stays released
     const std::uint32_t next = (buttons_ & ~which) | (pressed & which);
     if (next == buttons_) return;
     buttons_ = next;
@@ -189,7 +264,8 @@ VHIDPoint VHIDDevice::pointerPosition(int index) const {
 }
 
 std::size_t VHIDDevice::reportSize() const {
-    return (buttonBits_.size() + (hasHat_ ? 4 : 0) + 7) / 8 + pointers_.size() * 4;
+    return (buttonBits_.size() + (hasHat_ ? 4 : 0) + 7) / 8 + pointers_.size() * 4 +
+           extraValues_.size();
 }
 
 int VHIDDevice::hatValue() const {
@@ -224,6 +300,7 @@ void VHIDDevice::fillState(std::vector<std::uint8_t>& report) const {
         putInt16(report, at + 2, -p.y);
         at += 4;
     }
+    for (std::int32_t value : extraValues_) report[at++] = static_cast<std::uint8_t>(value);
 }
 
 void VHIDDevice::endChanges() {

@@ -15,6 +15,20 @@ struct VHIDPoint {
 
 class VHIDDevice;
 
+// The inputs some pads add to the common ones, each published under an input code of its
+// own (the Linux input codes, which the published device hands on as they are):
+//   keys   extra buttons, from index `buttonCount` on; code 0 marks an index that this pad
+//          lacks (no bit in the report, its setter does nothing)
+//   axes   small absolute controls, one report byte each, within their own range
+struct VHIDExtraAxis {
+    std::uint16_t code = 0;
+    std::int32_t minimum = 0, maximum = 0;
+};
+struct VHIDExtras {
+    std::vector<std::uint16_t> keys;
+    std::vector<VHIDExtraAxis> axes;
+};
+
 // Told about every new state of a virtual device, as an input report that matches the
 // device's descriptor.
 class VHIDDeviceDelegate {
@@ -57,8 +71,10 @@ public:
     static constexpr int kHatCentred = 8;
 
     // `type` 1 is a game pad (any other a joystick); the counts are clamped to what the
-    // descriptor can name.
-    VHIDDevice(int type, int pointerCount, int buttonCount, bool isRelative);
+    // descriptor can name. The extras come after the buttons and pointers, in the report
+    // as in the button indices.
+    VHIDDevice(int type, int pointerCount, int buttonCount, bool isRelative,
+               VHIDExtras extras = {});
 
     const std::vector<std::uint8_t>& descriptor() const { return descriptor_; }
     int buttonCount() const { return buttonCount_; }
@@ -71,6 +87,8 @@ public:
     // button i); the others keep theirs.
     void setButtonsPressed(std::uint32_t which, std::uint32_t pressed);
     void setPointerPosition(int index, VHIDPoint position);
+    // Extra axis `index` to `value`, held within its range.
+    void setExtraValue(int index, std::int32_t value);
 
     // Between beginChanges() and endChanges() the setters only record what they change;
     // endChanges() reports the resulting state once, when anything changed, so that a
@@ -80,6 +98,10 @@ public:
 
     bool buttonPressed(int index) const;
     VHIDPoint pointerPosition(int index) const;
+    std::int32_t extraValue(int index) const;
+    const VHIDExtras& extras() const { return extras_; }
+    // Whether button `index` exists on this pad (an extra button may not).
+    bool hasButton(int index) const;
     std::vector<std::uint8_t> state() const;
     // Writes the input report of the current state into `report`, resized to reportSize();
     // reuses its storage, so that a state change costs no allocation.
@@ -115,8 +137,12 @@ private:
     bool hasHat_ = false;
     bool batching_ = false;
     bool changedWhileBatching_ = false;
-    // Button indices in the order of their report bits.
+    // Button indices in the order of their report bits, the extra buttons last.
     std::vector<int> buttonBits_;
+    VHIDExtras extras_;
+    // Bit i: extra button i is not on this pad.
+    std::uint32_t missingButtons_ = 0;
+    std::vector<std::int32_t> extraValues_;
     // The report last handed to the delegate, kept to reuse its storage.
     std::vector<std::uint8_t> report_;
     std::vector<std::uint8_t> descriptor_;

@@ -45,16 +45,34 @@ XboxOneController::XboxOneController(DriverEnvironment environment, std::uint16_
     readIdentifiers();
 
     std::weak_ptr<XboxOneController*> weak = self_;
-    arrival_ = m_Bus.addArrivalNotification(vendorId_, productId_, [weak] {
+    arrival_ = m_Bus.addArrivalNotification(padMatch(), [weak] {
         if (auto self = weak.lock()) (*self)->deviceArrived();
     });
     if (!arrival_) logError("error adding publish notification");
-    removal_ = m_Bus.addRemovalNotification(vendorId_, productId_, [weak] {
+    removal_ = m_Bus.addRemovalNotification(padMatch(), [weak] {
         if (auto self = weak.lock()) (*self)->deviceTerminated();
     });
     if (!removal_) logError("error adding removed notification");
 
-    obtainDeviceInterface(vendorId_, productId_);
+    obtainPad();
+}
+
+UsbDeviceMatch XboxOneController::padMatch() const {
+    // Named by the compatible pad's identifiers, which the family's table and class extend.
+    UsbDeviceMatch match = UsbDeviceMatch::identifiers(vendorId_, productId_);
+    match.accepts = [compatible = match.accepts](const UsbDeviceIdentity& device) {
+        return compatible(device) || findKnownPad(device.vendorId, device.productId) ||
+               isGipInterface(device.interfaceClass, device.interfaceSubClass,
+                              device.interfaceProtocol);
+    };
+    return match;
+}
+
+bool XboxOneController::obtainPad() {
+    if (!obtainDeviceInterface(padMatch())) return false;
+    const UsbDeviceIdentity device = m_Service->identity();
+    pad_ = identifyPad(device.vendorId, device.productId, device.bcdDevice);
+    return true;
 }
 
 XboxOneController::~XboxOneController() {
@@ -76,6 +94,7 @@ void XboxOneController::readIdentifiers() {
     productId_ = parseHexIdentifier(env_.defaults.stringForKey("productID"));
     if (vendorId_ == 0) vendorId_ = kDefaultVendorId;
     if (productId_ == 0) productId_ = kDefaultProductId;
+    pad_ = identifyPad(vendorId_, productId_, 0);
     logf(LogLevel::Info, "idVendor2 = %i", vendorId_);
     logf(LogLevel::Info, "idProduct2 = %i", productId_);
 }
@@ -114,22 +133,36 @@ void XboxOneController::readCompleted(const UsbResult& /*result*/, std::uint32_t
 }
 
 void XboxOneController::sendStartupSequence() {
-    for (auto packet : startupSequence()) {
-        writePipeAsync(kControlInterface, kOutPipeIndex, packet.data(),
-                       static_cast<std::uint32_t>(packet.size()));
+    if (!usesFirstPadSequence(pad_)) {
+        // Every start numbers its packets from 0, as a freshly opened pad expects.
+        startupSequence_ = 0;
+        sendModelStartup();
+        return;
     }
+    for (auto packet : startupSequence()) writePacket(packet);
+}
+
+void XboxOneController::sendModelStartup() {
+    const auto packets = modelStartupPackets(pad_, startupSequence_);
+    startupSequence_ = static_cast<std::uint8_t>(startupSequence_ + packets.size());
+    for (const auto& packet : packets) writePacket(packet);
 }
 
 void XboxOneController::writePacket(std::span<const std::uint8_t> bytes) {
+    if (packetSink_) {
+        packetSink_(bytes);
+        return;
+    }
     writePipeAsync(kControlInterface, kOutPipeIndex, bytes.data(),
                    static_cast<std::uint32_t>(bytes.size()));
 }
 
 void XboxOneController::resendStartupSequence() {
-    for (auto packet : resendSequence()) {
-        writePipeAsync(kControlInterface, kOutPipeIndex, packet.data(),
-                       static_cast<std::uint32_t>(packet.size()));
+    if (!usesFirstPadSequence(pad_)) {
+        sendModelStartup();
+        return;
     }
+    for (auto packet : resendSequence()) writePacket(packet);
 }
 
 void XboxOneController::deviceArrived() { reconnect(); }
@@ -143,7 +176,7 @@ void XboxOneController::reconnect() {
     readIdentifiers();
     std::fprintf(m_Streams.trace, "\nreconnected1 VID:%i\n", vendorId_);
     std::fprintf(m_Streams.trace, "reconnected1 PID:%i\n", productId_);
-    if (!obtainDeviceInterface(vendorId_, productId_)) return;
+    if (!obtainPad()) return;
     if (frontEnd_) frontEnd_->start();
 }
 

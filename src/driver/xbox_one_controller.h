@@ -2,10 +2,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 
+#include "driver/pad_models.h"
 #include "driver/usb_device.h"
 #include "foundation/clock.h"
 #include "foundation/notification_center.h"
@@ -66,6 +68,10 @@ public:
 
     std::uint16_t vendorId() const { return vendorId_; }
     std::uint16_t productId() const { return productId_; }
+    // The model the driver talks to, which decides the start-up packets and the report's
+    // extra inputs; set from the identifiers and, once the pad is found, its bcdDevice.
+    const PadIdentity& pad() const { return pad_; }
+    void setPad(PadIdentity pad) { pad_ = std::move(pad); }
 
     // Posts the read on interface 0, pipe reference 2, into m_ReadBuffer.
     bool postRead();
@@ -75,6 +81,10 @@ public:
     // copied, so they may go at once.
     void writePacket(std::span<const std::uint8_t> bytes);
     void resendStartupSequence();
+    // Where the packets for the controller go instead of its output pipe (a replay records
+    // them); none sends them to the pipe again.
+    using PacketSink = std::function<void(std::span<const std::uint8_t>)>;
+    void setPacketSink(PacketSink sink) { packetSink_ = std::move(sink); }
     void deviceArrived();
     void deviceTerminated();
     void reconnect();
@@ -89,11 +99,21 @@ public:
 
 private:
     void readIdentifiers();
+    // The devices that are this driver's: the compatible pad of the settings, the known pads
+    // of the family and any device whose first interface speaks the protocol.
+    UsbDeviceMatch padMatch() const;
+    // Finds and opens the first such device and takes its model from its identity.
+    bool obtainPad();
+    // Writes the model's start-up packets, numbered on from startupSequence_.
+    void sendModelStartup();
 
     DriverEnvironment env_;
     ZuzorozOderez* frontEnd_ = nullptr;
     std::uint16_t vendorId_ = kDefaultVendorId;
     std::uint16_t productId_ = kDefaultProductId;
+    PadIdentity pad_;
+    std::uint8_t startupSequence_ = 0;
+    PacketSink packetSink_;
     std::unique_ptr<UsbNotification> arrival_;
     std::unique_ptr<UsbNotification> removal_;
     // Completions of reads posted before this object went away must not reach it.

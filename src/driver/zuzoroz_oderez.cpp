@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "driver/pad_extras.h"
 #include "driver/tray_settings.h"
 #include "foundation/log.h"
 
@@ -41,11 +42,8 @@ std::shared_ptr<ZuzorozOderez> ZuzorozOderez::create(XboxOneController& controll
             defaults.setObjectForKey("firstStartDone", true);
         }
     }
-    self->m_VHID =
-        std::make_shared<VHIDDevice>(VHIDDevice::kGamepadType, 3, kGamepadButtons, false);
-    self->putGamepadAtRest();
     self->publish_ = publish;
-    self->m_VHID->setDelegate(self);
+    self->buildGamepad();
 
     self->leftX = defaults.boolForKey("invertLeftX") ? -1 : 1;
     self->leftY = defaults.boolForKey("invertLeftY") ? -1 : 1;
@@ -120,8 +118,20 @@ void ZuzorozOderez::enableRumble(RunLoop& loop) {
     if (m_Brindle) m_Brindle->setForceFeedback(rumble_.get());
 }
 
+void ZuzorozOderez::buildGamepad() {
+    const PadIdentity& pad = controller_.pad();
+    m_VHID = std::make_shared<VHIDDevice>(VHIDDevice::kGamepadType, 3, kGamepadButtons, false,
+                                          padExtras(pad));
+    gamepadFeatures_ = {pad.features, pad.paddles};
+    putGamepadAtRest();
+    m_VHID->setDelegate(weak_from_this());
+}
+
 void ZuzorozOderez::publishGamepad() {
     if (m_Brindle || !publish_ || !m_VHID) return;
+    // Another model than the pad was made for: its extra inputs differ.
+    const PadIdentity& pad = controller_.pad();
+    if (gamepadFeatures_ != std::make_pair(pad.features, pad.paddles)) buildGamepad();
     m_Brindle = publish_(m_VHID->descriptor(), kProductString, m_VHID->state());
     if (m_Brindle && rumble_) m_Brindle->setForceFeedback(rumble_.get());
 }
@@ -143,6 +153,8 @@ void ZuzorozOderez::putGamepadAtRest() {
     // As a report of zeros leaves it: nothing pressed, sticks centred, triggers released.
     if (!m_VHID) return;
     for (int i = 0; i < m_VHID->buttonCount(); ++i) m_VHID->setButtonPressed(i, false);
+    for (std::size_t i = 0; i < m_VHID->extras().axes.size(); ++i)
+        m_VHID->setExtraValue(static_cast<int>(i), m_VHID->extras().axes[i].minimum);
     m_VHID->setPointerPosition(0, VHIDPoint{0, 0});
     m_VHID->setPointerPosition(1, VHIDPoint{0, 0});
     m_VHID->setPointerPosition(2, VHIDPoint{-1, 1});

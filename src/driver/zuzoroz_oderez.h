@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "driver/controller_panel.h"
 #include "driver/rumble_effects.h"
@@ -144,6 +145,8 @@ private:
     void showStatus(StatusImage* image, const std::string& text);
     // Nothing pressed, sticks centred, triggers released: the state the pad is published in.
     void putGamepadAtRest();
+    // The virtual game pad for the controller's model, at rest, with this as its delegate.
+    void buildGamepad();
 
     XboxOneController& controller_;
     BrindleDeviceFactory publish_;
@@ -158,6 +161,8 @@ private:
     // The published pad's rumble effects, played as rumble packets (see enableRumble).
     std::unique_ptr<RumbleEffects> rumble_;
     Observation onRemoved_, onConnected_, onConnecting_;
+    // The model features the virtual pad was made for.
+    std::pair<std::uint8_t, PaddleLayout> gamepadFeatures_{};
 };
 
 // The application's front end, when one was created.

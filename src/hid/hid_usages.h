@@ -12,6 +12,11 @@ inline constexpr std::uint32_t kKeyboardPage = 0x07;
 inline constexpr std::uint32_t kButtonPage = 0x09;
 inline constexpr std::uint32_t kFidoAlliancePage = 0xF1D0;
 inline constexpr std::uint32_t kFirstVendorPage = 0xFF00;
+// Two vendor pages of this program's own: a usage on them is a Linux input code, a key
+// (EV_KEY) or an absolute axis (EV_ABS), for controls no standard usage names (an Elite
+// pad's paddles, the Adaptive pad's profile button).
+inline constexpr std::uint32_t kLinuxKeyCodePage = 0xFFE0;
+inline constexpr std::uint32_t kLinuxAbsCodePage = 0xFFE1;
 
 // Generic Desktop usages: the applications.
 inline constexpr std::uint32_t kPointerUsage = 0x01;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/result.h"
@@ -72,10 +73,32 @@ public:
     virtual Result<std::vector<std::unique_ptr<UsbInterface>>> createInterfaces() = 0;
 };
 
+// What a device tells about itself before it is opened: its device descriptor's
+// identifiers and release number (bcdDevice), and the class of its first interface.
+struct UsbDeviceIdentity {
+    std::uint16_t vendorId = 0;
+    std::uint16_t productId = 0;
+    std::uint16_t bcdDevice = 0;
+    std::uint8_t interfaceClass = 0;
+    std::uint8_t interfaceSubClass = 0;
+    std::uint8_t interfaceProtocol = 0;
+};
+
+// Which devices a look-up or a notification is about: `accepts` decides from a device's
+// identity; `description` names the match in traces.
+struct UsbDeviceMatch {
+    std::string description;
+    std::function<bool(const UsbDeviceIdentity&)> accepts;
+
+    // Exactly these identifiers.
+    static UsbDeviceMatch identifiers(std::uint16_t vendorId, std::uint16_t productId);
+};
+
 // A device found on the bus, not opened yet.
 class UsbService {
 public:
     virtual ~UsbService() = default;
+    virtual UsbDeviceIdentity identity() const = 0;
     // Opens a handle on the device; EACCES when this user may not.
     virtual Result<std::unique_ptr<UsbDeviceInterface>> createDeviceInterface() = 0;
 };
@@ -86,7 +109,7 @@ public:
     virtual ~UsbNotification() = default;
 };
 
-// The USB bus: finding devices by vendor and product identifier and following their
+// The USB bus: finding devices by what they tell about themselves and following their
 // arrival and removal. Callbacks run on the run loop.
 class UsbBus {
 public:
@@ -94,16 +117,13 @@ public:
 
     virtual ~UsbBus() = default;
 
-    // The first attached device with these identifiers, or none.
-    virtual std::unique_ptr<UsbService> firstMatchingService(std::uint16_t vendorId,
-                                                             std::uint16_t productId) = 0;
-    // Calls `callback` for every later arrival (or removal) of a device with these
-    // identifiers; devices present at registration are not reported. None on failure.
-    virtual std::unique_ptr<UsbNotification> addArrivalNotification(std::uint16_t vendorId,
-                                                                    std::uint16_t productId,
+    // The first attached device the match accepts, or none.
+    virtual std::unique_ptr<UsbService> firstMatchingService(const UsbDeviceMatch& match) = 0;
+    // Calls `callback` for every later arrival (or removal) of a device the match accepts;
+    // devices present at registration are not reported. None on failure.
+    virtual std::unique_ptr<UsbNotification> addArrivalNotification(UsbDeviceMatch match,
                                                                     Callback callback) = 0;
-    virtual std::unique_ptr<UsbNotification> addRemovalNotification(std::uint16_t vendorId,
-                                                                    std::uint16_t productId,
+    virtual std::unique_ptr<UsbNotification> addRemovalNotification(UsbDeviceMatch match,
                                                                     Callback callback) = 0;
 };
 

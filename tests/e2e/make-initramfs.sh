@@ -97,7 +97,8 @@ esac
 
 cp "$here"/vm/*.sh "$here"/vm/*.awk "$root/e2e/"
 cp "$here/vm/init" "$root/init"
-cp "$here/vm/startup-packets.txt" "$here/vm/differential-steps.txt" "$root/e2e/"
+cp "$here/vm/startup-packets.txt" "$here/vm/differential-steps.txt" \
+    "$here/vm/series-steps.txt" "$root/e2e/"
 chmod +x "$root/init"
 echo "$scenarios" | tr ',' '\n' > "$root/e2e/scenarios"
 

@@ -4,6 +4,7 @@
 
 #include "command_table.h"
 #include "driver/packet_replay.h"
+#include "replay_evdev_names.h"
 
 namespace {
 
@@ -20,11 +21,21 @@ int replay(const std::vector<std::string>& args) {
                              "garvish-tool replay: --invert takes names from LX,LY,RX,RY\n");
                 return 2;
             }
+        } else if (arg == "--device") {
+            if (++i == args.size()) {
+                std::fprintf(stderr, "garvish-tool replay: --device takes VID:PID[:BCD]\n");
+                return 2;
+            }
+            options.device = args[i];
+            options.evdev = garvish::replayEvdevNames();
         } else if (arg == "--help" || arg == "-h") {
             std::printf(
-                "usage: garvish-tool replay [--states] [--invert LX,LY,RX,RY] FILE\n"
+                "usage: garvish-tool replay [--states] [--invert LX,LY,RX,RY] [--device "
+                "VID:PID[:BCD]] FILE\n"
                 "FILE: one read per line, hexadecimal bytes or '-' for an empty read,\n"
-                "optionally after '@SECONDS '; '#' starts a comment.\n");
+                "optionally after '@SECONDS '; '#' starts a comment.\n"
+                "--device: replay as that pad (hexadecimal ids, BCD its bcdDevice) and add\n"
+                "the '= ' lines: device, caps, startup, ack N and evdev N per read.\n");
             return 0;
         } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
             std::fprintf(stderr, "garvish-tool replay: unknown option '%s'\n", arg.c_str());
@@ -37,7 +48,9 @@ int replay(const std::vector<std::string>& args) {
         }
     }
     if (file.empty()) {
-        std::fprintf(stderr, "usage: garvish-tool replay [--states] [--invert LX,LY,RX,RY] FILE\n");
+        std::fprintf(stderr,
+                     "usage: garvish-tool replay [--states] [--invert LX,LY,RX,RY] [--device "
+                     "VID:PID[:BCD]] FILE\n");
         return 2;
     }
     std::ifstream in(file);
@@ -50,13 +63,18 @@ int replay(const std::vector<std::string>& args) {
         std::fprintf(stderr, "garvish-tool replay: %s: %s\n", file.c_str(), parse.error->c_str());
         return 1;
     }
-    garvish::replayCapture(parse.reads, options, stdout);
+    if (!garvish::replayCapture(parse.reads, options, stdout)) {
+        std::fprintf(stderr, "garvish-tool replay: --device '%s' is not VID:PID[:BCD]\n",
+                     options.device.c_str());
+        return 2;
+    }
     return 0;
 }
 
 garvish::tool::CommandRegistration reg{
     {"replay",
-     "replay [--states] [--invert LX,LY,RX,RY] FILE  run a packet capture through the driver",
+     "replay [--states] [--invert LX,LY,RX,RY] [--device VID:PID[:BCD]] FILE  run a packet capture "
+     "through the driver",
      replay}};
 
 }  // namespace

@@ -27,7 +27,15 @@ struct FakeUsbInterfaceConfig {
 struct FakeUsbDeviceConfig {
     std::uint16_t vendorId = 0x045E;
     std::uint16_t productId = 0x02D1;
+    std::uint16_t bcdDevice = 0x0203;
+    // Interface 0's class, subclass and protocol: the wired pads' protocol unless changed.
+    std::uint8_t interfaceClass = 0xFF, interfaceSubClass = 0x47, interfaceProtocol = 0xD0;
     std::vector<FakeUsbInterfaceConfig> interfaces;
+
+    UsbDeviceIdentity identity() const {
+        return {vendorId,       productId,         bcdDevice,
+                interfaceClass, interfaceSubClass, interfaceProtocol};
+    }
     // errno values to fail these calls with; 0 lets them succeed.
     int createDeviceInterfaceErrno = 0;
     int createInterfacesErrno = 0;
@@ -66,20 +74,19 @@ public:
     // Plugs the device in and announces its arrival.
     void plug(FakeUsbDeviceConfig config) {
         attach(std::move(config));
-        notify(state_->arrivals, state_->device->vendorId, state_->device->productId);
+        notify(state_->arrivals, state_->device->identity());
     }
     // Pulls the device out: outstanding reads complete with no bytes, then the removal is
     // announced.
     void unplug() {
         if (!state_->device) return;
-        const std::uint16_t vendorId = state_->device->vendorId;
-        const std::uint16_t productId = state_->device->productId;
+        const UsbDeviceIdentity identity = state_->device->identity();
         state_->device.reset();
         ++state_->generation;
         while (!state_->reads.empty()) {
             finishRead(usbDeviceGone(), {});
         }
-        notify(state_->removals, vendorId, productId);
+        notify(state_->removals, identity);
     }
 
     // Completes the oldest outstanding read with `bytes` (at most its length); false when
@@ -107,32 +114,27 @@ public:
     bool failArrivalRegistration = false;
     bool failRemovalRegistration = false;
 
-    std::unique_ptr<UsbService> firstMatchingService(std::uint16_t vendorId,
-                                                     std::uint16_t productId) override {
-        state_->calls.push_back(formatString("match %04x:%04x", vendorId, productId));
+    std::unique_ptr<UsbService> firstMatchingService(const UsbDeviceMatch& match) override {
+        state_->calls.push_back("match " + match.description);
         auto device = state_->device;
-        if (!device || device->vendorId != vendorId || device->productId != productId) {
-            return nullptr;
-        }
+        if (!device || !match.accepts(device->identity())) return nullptr;
         return std::make_unique<Service>(state_, device);
     }
 
-    std::unique_ptr<UsbNotification> addArrivalNotification(std::uint16_t vendorId,
-                                                            std::uint16_t productId,
+    std::unique_ptr<UsbNotification> addArrivalNotification(UsbDeviceMatch match,
                                                             Callback callback) override {
         if (failArrivalRegistration) return nullptr;
-        return addWatch(true, vendorId, productId, std::move(callback));
+        return addWatch(true, std::move(match), std::move(callback));
     }
-    std::unique_ptr<UsbNotification> addRemovalNotification(std::uint16_t vendorId,
-                                                            std::uint16_t productId,
+    std::unique_ptr<UsbNotification> addRemovalNotification(UsbDeviceMatch match,
                                                             Callback callback) override {
         if (failRemovalRegistration) return nullptr;
-        return addWatch(false, vendorId, productId, std::move(callback));
+        return addWatch(false, std::move(match), std::move(callback));
     }
 
 private:
     struct Watch {
-        std::uint16_t vendorId, productId;
+        UsbDeviceMatch match;
         std::shared_ptr<Callback> callback;
     };
     struct PendingRead {
@@ -280,6 +282,7 @@ private:
     public:
         Service(std::shared_ptr<State> s, std::shared_ptr<FakeUsbDeviceConfig> d)
             : state_(std::move(s)), device_(std::move(d)) {}
+        UsbDeviceIdentity identity() const override { return device_->identity(); }
         Result<std::unique_ptr<UsbDeviceInterface>> createDeviceInterface() override {
             state_->calls.push_back("create device interface");
             if (device_->createDeviceInterfaceErrno != 0)
@@ -293,16 +296,16 @@ private:
         std::shared_ptr<FakeUsbDeviceConfig> device_;
     };
 
-    std::unique_ptr<UsbNotification> addWatch(bool arrival, std::uint16_t vendorId,
-                                              std::uint16_t productId, Callback callback) {
+    std::unique_ptr<UsbNotification> addWatch(bool arrival, UsbDeviceMatch match,
+                                              Callback callback) {
         auto shared = std::make_shared<Callback>(std::move(callback));
-        (arrival ? state_->arrivals : state_->removals).push_back({vendorId, productId, shared});
+        (arrival ? state_->arrivals : state_->removals).push_back({std::move(match), shared});
         return std::make_unique<Registration>(state_, arrival, shared);
     }
 
-    void notify(const std::vector<Watch>& list, std::uint16_t vendorId, std::uint16_t productId) {
+    void notify(const std::vector<Watch>& list, const UsbDeviceIdentity& device) {
         for (const Watch& w : list) {
-            if (w.vendorId != vendorId || w.productId != productId) continue;
+            if (!w.match.accepts(device)) continue;
             std::weak_ptr<Callback> callback = w.callback;
             state_->loop.post([callback] {
                 if (auto cb = callback.lock()) (*cb)();

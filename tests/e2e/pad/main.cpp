@@ -42,6 +42,7 @@
 #include "pad_server.h"
 
 using garvish::e2e::PadServer;
+using garvish::e2e::WiredPadModel;
 
 namespace {
 
@@ -67,7 +68,7 @@ bool writeSysfs(const std::string& path, const std::string& text) {
     return n == ssize_t(text.size());
 }
 
-std::unique_ptr<PadServer> attach() {
+std::unique_ptr<PadServer> attach(const WiredPadModel& model) {
     for (int attempt = 0; attempt < 50; ++attempt) {
         int fds[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
@@ -81,7 +82,7 @@ std::unique_ptr<PadServer> attach() {
         ::close(fds[1]);  // the kernel keeps its own reference to its end
         if (ok) {
             logLine("attached");
-            return std::make_unique<PadServer>(fds[0], logLine);
+            return std::make_unique<PadServer>(fds[0], logLine, model);
         }
         ::close(fds[0]);
         if (saved != EBUSY) {
@@ -174,6 +175,7 @@ public:
 
 private:
     std::unique_ptr<PadServer> server_;
+    WiredPadModel model_;
     std::chrono::milliseconds pace_{0};
     uint8_t sequence_ = 0;
 };
@@ -188,7 +190,14 @@ bool Session::runCommand(const std::string& line) {
             logLine("attach-failed: already attached");
             return true;
         }
-        server_ = attach();
+        server_ = attach(model_);
+    } else if (command == "pose") {
+        // pose PRODUCT BCD: the next attach is that pad of the family.
+        std::string product, bcd;
+        words >> product >> bcd;
+        model_.poseAs(static_cast<uint16_t>(std::stoul(product, nullptr, 16)),
+                      static_cast<uint16_t>(std::stoul(bcd, nullptr, 16)));
+        logLine("posing-as 045e:" + product);
     } else if (command == "detach") {
         if (!writeSysfs(std::string(kVhciDir) + "/detach", std::to_string(kPort)))
             logLine(std::string("detach-failed: ") + std::strerror(errno));

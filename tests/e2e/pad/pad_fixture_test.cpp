@@ -38,6 +38,17 @@ TEST(WiredPadModelTest, DescriptorsAreThoseOfAWiredPadCutToTheRequestedLength) {
     EXPECT_EQ(config[25 + 6], 4);
 }
 
+TEST(WiredPadModelTest, PosesAsAnotherPadOfTheFamily) {
+    WiredPadModel pad;
+    pad.poseAs(0x0B12, 0x0508);
+    ControlReply device = pad.handleControl(setup(0x80, 0x06, 0x0100, 0, 64), {});
+    ASSERT_EQ(device.data.size(), 18u);
+    EXPECT_EQ(device.data[8] | (device.data[9] << 8), 0x045E);
+    EXPECT_EQ(device.data[10] | (device.data[11] << 8), 0x0B12);
+    EXPECT_EQ(device.data[12] | (device.data[13] << 8), 0x0508);
+    EXPECT_EQ(device.data[4], 0xFF);  // the class stays the family's
+}
+
 TEST(WiredPadModelTest, StallsWhatARealPadStalls) {
     struct Case {
         const char* what;

@@ -33,7 +33,8 @@ std::string hexBytes(const uint8_t* data, std::size_t size) {
     return text;
 }
 
-PadServer::PadServer(int socketFd, LogLine log) : fd_(socketFd), log_(std::move(log)) {}
+PadServer::PadServer(int socketFd, LogLine log, WiredPadModel model)
+    : fd_(socketFd), log_(std::move(log)), model_(model) {}
 
 PadServer::~PadServer() { disconnect(); }
 

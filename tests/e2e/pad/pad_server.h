@@ -20,7 +20,7 @@ class PadServer {
 public:
     using LogLine = std::function<void(const std::string&)>;
 
-    PadServer(int socketFd, LogLine log);
+    PadServer(int socketFd, LogLine log, WiredPadModel model = {});
     ~PadServer();
     PadServer(const PadServer&) = delete;
     PadServer& operator=(const PadServer&) = delete;

@@ -88,8 +88,14 @@ uint8_t WiredPadModel::alternateSetting(uint8_t interfaceNumber) const {
 
 std::optional<std::vector<uint8_t>> WiredPadModel::descriptor(uint8_t type, uint8_t index) const {
     switch (type) {
-        case 0x01:
-            return std::vector<uint8_t>(std::begin(kDeviceDescriptor), std::end(kDeviceDescriptor));
+        case 0x01: {
+            std::vector<uint8_t> device(std::begin(kDeviceDescriptor), std::end(kDeviceDescriptor));
+            device[10] = static_cast<uint8_t>(productId_ & 0xFF);
+            device[11] = static_cast<uint8_t>(productId_ >> 8);
+            device[12] = static_cast<uint8_t>(bcdDevice_ & 0xFF);
+            device[13] = static_cast<uint8_t>(bcdDevice_ >> 8);
+            return device;
+        }
         case 0x02:
             if (index != 0) return std::nullopt;
             return std::vector<uint8_t>(std::begin(kConfigurationDescriptor),

@@ -85,11 +85,12 @@ pad_attach_and_wait() {
     wait_until 10 usb_node > /dev/null || { fail "no /dev/bus/usb node for the pad"; return 1; }
 }
 
-# usb_node: the pad's /dev/bus/usb path.
+# usb_node: the pad's /dev/bus/usb path (PAD_PRODUCT: the product it poses as, 02d1 unless
+# set).
 usb_node() {
     for _usb in /sys/bus/usb/devices/*; do
         [ "$(cat "$_usb/idVendor" 2>/dev/null)" = 045e ] || continue
-        [ "$(cat "$_usb/idProduct" 2>/dev/null)" = 02d1 ] || continue
+        [ "$(cat "$_usb/idProduct" 2>/dev/null)" = "${PAD_PRODUCT:-02d1}" ] || continue
         _node=$(printf '/dev/bus/usb/%03d/%03d' "$(cat "$_usb/busnum")" "$(cat "$_usb/devnum")")
         echo "$_node"
         [ -e "$_node" ]

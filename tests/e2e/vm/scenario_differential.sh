@@ -9,8 +9,14 @@
 # as a game controller and each input as its own SDL button or axis. Then a rumble effect
 # (strong 0x8000, weak 0x4000, 500 ms) played with the same ioctls on each driver's node
 # must put the same rumble packets on the wire, the stop packet about 500 ms after the
-# first; and SDL_GameControllerRumble on garvish's pad must reach the wire too.
+# first; and SDL_GameControllerRumble on garvish's pad must reach the wire too. Last, the
+# pad poses as a Series X|S pad and a few inputs of its longer report, Share among them,
+# must again give the same events through both drivers.
 DIFF_PACE=200
+# The steps and the input report's header and rest state; the Series X|S round changes them.
+DIFF_STEPS=/e2e/differential-steps.txt
+DIFF_HEADER="20 00 00 0e"
+DIFF_REST="20 00 00 0e 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
 RUMBLE_MS=500
 
 # out_since LINE: the OUT packets of the pad's log after its line LINE, as "MS BYTES" with
@@ -62,13 +68,13 @@ sdl_rumble() {
 # by a report at rest (which leaves the guide button alone, and keeps its press and
 # release longer apart than SDL's shortest guide press).
 differential_reports() {
-    grep -v '^#' /e2e/differential-steps.txt | while read -r name _ bytes; do
+    grep -v '^#' "$DIFF_STEPS" | while read -r name _ bytes; do
         [ -n "$name" ] || continue
         case $bytes in
         packet\ *) echo "$name ${bytes#packet }" ;;
-        *) echo "$name 20 00 00 0e $bytes" ;;
+        *) echo "$name $DIFF_HEADER $bytes" ;;
         esac
-        echo "$name/rest 20 00 00 0e 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
+        echo "$name/rest $DIFF_REST"
     done
 }
 
@@ -78,7 +84,7 @@ differential_run() {
     sd=$1/$2
     mkdir -p "$sd"
     node=$(event_node "$3") || { fail "$2: no input device named \"$3\""; return 1; }
-    pad "read 20 00 00 0e 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
+    pad "read $DIFF_REST"
     sleep 1
     evtest_start "$node" "$sd/evtest.txt"
     [ -z "${SDL_PID:-}" ] || wait_until 20 grep -q '^ready' "$1/sdl.txt" ||
@@ -152,4 +158,36 @@ scenario_differential() {
         fail "xpad's rumble packets are not the expected ones: $(tr '\n' '|' < "$d/xpad/rumble.txt")"
     diff "$d/xpad/rumble.txt" "$d/garvish/rumble.txt" > "$d/rumble.diff" ||
         fail "garvish's rumble packets differ from xpad's: $(tr '\n' '|' < "$d/garvish/rumble.txt")"
+    differential_series "$d"
+}
+
+# The pad posing as a Series X|S pad, through xpad (loaded by now) and then through garvish,
+# which takes the pad from xpad; both must send the same events, KEY_RECORD for Share.
+differential_series() {
+    # differential_run sets sd for itself: this round keeps its folder in another name.
+    series=$1/series
+    mkdir -p "$series"
+    DIFF_STEPS=/e2e/series-steps.txt
+    DIFF_HEADER="20 00 00 2c"
+    DIFF_REST=$DIFF_HEADER
+    i=0
+    while [ "$i" -lt 44 ]; do DIFF_REST="$DIFF_REST 00"; i=$((i + 1)); done
+    SDL_PID=
+    pad detach
+    pad "pose 0b12 0508"
+    PAD_PRODUCT=0b12
+    pad attach
+    wait_until 20 event_node "Microsoft Xbox Series S|X Controller" > /dev/null ||
+        { fail "series: xpad did not create its input device"; return; }
+    differential_run "$series" xpad "Microsoft Xbox Series S|X Controller" || return
+    garvish_start "$series" --trace
+    wait_until 20 event_node "XBox One Controller" > /dev/null ||
+        { fail "series: garvish published no pad for the Series X|S pad"; return; }
+    differential_run "$series" garvish "XBox One Controller" || return
+    garvish_stop
+    # Share must press KEY_RECORD (code 167), so that the comparison cannot pass with none.
+    grep -q '^share frames=1 K167=1$' "$series/garvish/events.txt" ||
+        fail "series: Share did not press KEY_RECORD: $(grep -m 1 '^share ' "$series/garvish/events.txt")"
+    awk -f /e2e/compare_steps.awk "$series/garvish/events.txt" "$series/xpad/events.txt" \
+        > "$series/compare.txt" 2>&1 || fail "series: $(grep -m 1 FAIL "$series/compare.txt")"
 }

@@ -74,6 +74,15 @@ struct DriverRig {
                                          RecordingBrindleDevice::factory(gamepad));
     }
 
+    // Launches as the given model of the family, the pad published as for a started one.
+    void launchAs(const PadIdentity& pad) {
+        makeController();
+        controller->setPad(pad);
+        frontEnd = ZuzorozOderez::create(*controller, center, defaults,
+                                         RecordingBrindleDevice::factory(gamepad));
+        frontEnd->publishGamepad();
+    }
+
     // Launches with the controller plugged in and runs the start-up.
     void launchAndStart(FakeUsbDeviceConfig device = FakeUsbDeviceConfig::xboxOneController()) {
         bus.attach(std::move(device));
@@ -98,9 +107,12 @@ struct DriverRig {
     const VHIDDevice& pad() const { return *frontEnd->m_VHID; }
 };
 
-// An 18-byte input report with the given bytes from offset 4 on (the header is zeros).
+// An 18-byte input report (command 0x20, payload length 14) with the given bytes from
+// offset 4 on.
 inline std::vector<std::uint8_t> report(std::vector<std::uint8_t> from4 = {}) {
     std::vector<std::uint8_t> bytes(18, 0);
+    bytes[0] = 0x20;
+    bytes[3] = 0x0E;
     for (std::size_t i = 0; i < from4.size() && 4 + i < bytes.size(); ++i) bytes[4 + i] = from4[i];
     return bytes;
 }

@@ -120,7 +120,7 @@ TEST(FrontEnd, TraceAndNotificationOfAReportFollowItsState) {
     EXPECT_EQ(atReport[0].second, 0u);
     EXPECT_THAT(rig.notifications.names(), ::testing::ElementsAre("deviceConnected"));
     const std::string trace = rig.trace.sinceMark();
-    EXPECT_THAT(trace, ::testing::StartsWith("INPUT 00 00 00 00 80 "));
+    EXPECT_THAT(trace, ::testing::StartsWith("INPUT 20 00 00 0e 80 "));
     EXPECT_THAT(trace, ::testing::HasSubstr("\t_BTN (8) X=0, Y=1, B=0, A=0\n"));
     EXPECT_THAT(trace, ::testing::EndsWith("\n\n"));
 }

@@ -15,11 +15,13 @@ TEST(LibusbBus, StartsWatchesItsDescriptorsAndStopsCleanly) {
         GTEST_SKIP() << "libusb cannot start here: " << created.error().localizedDescription;
     std::unique_ptr<LibusbBus> bus = std::move(*created);
     EXPECT_GT(loop.watchCount(), 0u);
-    EXPECT_EQ(bus->firstMatchingService(0xFFFF, 0xFFFE), nullptr);
+    EXPECT_EQ(bus->firstMatchingService(UsbDeviceMatch::identifiers(0xFFFF, 0xFFFE)), nullptr);
     {
         int arrivals = 0;
-        auto arrival = bus->addArrivalNotification(0xFFFF, 0xFFFE, [&arrivals] { ++arrivals; });
-        auto removal = bus->addRemovalNotification(0xFFFF, 0xFFFE, [] {});
+        auto arrival = bus->addArrivalNotification(UsbDeviceMatch::identifiers(0xFFFF, 0xFFFE),
+                                                   [&arrivals] { ++arrivals; });
+        auto removal =
+            bus->addRemovalNotification(UsbDeviceMatch::identifiers(0xFFFF, 0xFFFE), [] {});
         loop.runOnce();
         EXPECT_EQ(arrivals, 0);
     }

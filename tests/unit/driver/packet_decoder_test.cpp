@@ -256,12 +256,14 @@ TEST_F(PacketDecoderTest, EliteReportDecodesLikeItsFirst18Bytes) {
     EXPECT_EQ(rig.gamepad->reports, other.gamepad->reports);
     EXPECT_THAT(other.notifications.names(), ElementsAre("deviceConnected"));
     const std::string trace = other.trace.text();
-    EXPECT_THAT(trace, ::testing::HasSubstr("INPUT ELITE 00 00 00 00 51 a2"));
+    EXPECT_THAT(trace, ::testing::HasSubstr("INPUT ELITE 20 00 00 0e 51 a2"));
     EXPECT_THAT(trace, ::testing::HasSubstr("bf c0 \n\t_BTN (5)"));
 }
 
-// Packet kinds by length, starting from "not connected".
-struct LengthCase {
+// Packet kinds by command (the first byte) and length, starting from "not connected". The
+// bytes after the command count up from f1.
+struct KindCase {
+    std::uint8_t command;
     std::size_t length;
     std::vector<std::string> notifications;
     bool connectedAfter;
@@ -269,10 +271,10 @@ struct LengthCase {
     const char* traceStart;
 };
 
-class PacketLengthTest : public ::testing::TestWithParam<LengthCase> {};
+class PacketKindTest : public ::testing::TestWithParam<KindCase> {};
 
-TEST_P(PacketLengthTest, LengthAloneDecidesTheKind) {
-    const LengthCase& c = GetParam();
+TEST_P(PacketKindTest, CommandAndLengthDecideTheKind) {
+    const KindCase& c = GetParam();
     DriverRig rig;
     rig.launchAndStart();
     rig.bus.clearRecords();
@@ -282,35 +284,55 @@ TEST_P(PacketLengthTest, LengthAloneDecidesTheKind) {
 
     std::vector<std::uint8_t> bytes(c.length);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(0xF0 + i);
+    if (!bytes.empty()) bytes[0] = c.command;
     rig.packet(bytes);
 
     EXPECT_EQ(rig.notifications.names(), c.notifications);
     EXPECT_EQ(rig.controller->m_Connected, c.connectedAfter);
     EXPECT_EQ(rig.bus.written().size(), c.resends ? 12u : 0u);
     EXPECT_THAT(rig.trace.sinceMark(), ::testing::StartsWith(c.traceStart));
-    if (c.length != 18 && c.length != 33) {
+    if (c.command != 0x20 || c.length < 18) {
         EXPECT_EQ(rig.gamepad->reports.size(), reportsBefore);
     }
 }
 
+const std::vector<std::string> kConnected = {"deviceConnected"};
+
 INSTANTIATE_TEST_SUITE_P(
-    Lengths, PacketLengthTest,
-    ::testing::Values(LengthCase{0, {}, false, false, "\nUNKNOWN - length: 0\n\n"},
-                      LengthCase{6, {}, false, false, "SYSTEM f0 f1 f2 f3 f4 f5 \n"},
-                      LengthCase{8,
-                                 {"deviceConnected", "deviceConnected"},
-                                 true,
-                                 false,
-                                 "\nUNKNOWN - length: 8\nf0 f1 f2 f3 f4 f5 f6 f7 \n"},
-                      LengthCase{18, {"deviceConnected"}, true, false, "INPUT f0 f1"},
-                      LengthCase{33, {"deviceConnected"}, true, false, "INPUT ELITE f0 f1"},
-                      LengthCase{32, {}, false, true, "\nUNKNOWN - length: 32\nUNKNOWN\nf0 f1 f2"},
-                      LengthCase{64, {}, false, true, "\nUNKNOWN - length: 64\nUNKNOWN\nf0 f1 f2"},
-                      LengthCase{
-                          1, {"deviceConnected"}, true, false, "\nUNKNOWN - length: 1\nf0 \n"},
-                      LengthCase{17, {"deviceConnected"}, true, false, "\nUNKNOWN - length: 17\n"},
-                      LengthCase{63, {"deviceConnected"}, true, false, "\nUNKNOWN - length: 63\n"}),
-    [](const auto& info) { return "Length" + std::to_string(info.param.length); });
+    Kinds, PacketKindTest,
+    ::testing::Values(
+        KindCase{0x00, 0, {}, false, false, "\nUNKNOWN - length: 0\n\n"},
+        // Input reports of every length from the common 18 bytes on.
+        KindCase{0x20, 18, kConnected, true, false, "INPUT 20 f1"},
+        KindCase{0x20, 33, kConnected, true, false, "INPUT ELITE 20 f1"},
+        KindCase{0x20, 48, kConnected, true, false, "INPUT 20 f1"},
+        KindCase{0x20, 64, kConnected, true, false, "INPUT 20 f1"},
+        // Too short for the input report: traced, nothing else.
+        KindCase{0x20, 17, {}, false, false, "SHORT INPUT - length: 17\n20 f1"},
+        KindCase{0x20, 4, {}, false, false, "SHORT INPUT - length: 4\n20 f1 f2 f3 \n"},
+        KindCase{0x07, 5, {}, false, false, "SHORT SYSTEM - length: 5\n07 f1"},
+        // Six bytes of another command are traced as a system packet.
+        KindCase{0xF0, 6, {}, false, false, "SYSTEM f0 f1 f2 f3 f4 f5 \n"},
+        KindCase{0xF0,
+                 8,
+                 {"deviceConnected", "deviceConnected"},
+                 true,
+                 false,
+                 "\nUNKNOWN - length: 8\nf0 f1 f2 f3 f4 f5 f6 f7 \n"},
+        // Any length of an unknown command is a sign of life, not a report.
+        KindCase{0xF0, 18, kConnected, true, false, "\nUNKNOWN - length: 18\nf0 f1"},
+        KindCase{0xF0, 33, kConnected, true, false, "\nUNKNOWN - length: 33\nf0 f1"},
+        KindCase{0xF0, 32, kConnected, true, false, "\nUNKNOWN - length: 32\nf0 f1"},
+        KindCase{0xF0, 64, kConnected, true, false, "\nUNKNOWN - length: 64\nf0 f1"},
+        KindCase{0x0C, 20, kConnected, true, false, "\nUNKNOWN - length: 20\n0c f1"},
+        KindCase{0xF0, 1, kConnected, true, false, "\nUNKNOWN - length: 1\nf0 \n"},
+        KindCase{0xF0, 63, kConnected, true, false, "\nUNKNOWN - length: 63\n"},
+        // A pad that announces itself has not been started: it gets the packets again.
+        KindCase{0x02, 32, {}, false, true, "\nUNKNOWN - length: 32\nUNKNOWN\n02 f1 f2"},
+        KindCase{0x02, 64, {}, false, true, "\nUNKNOWN - length: 64\nUNKNOWN\n02 f1 f2"}),
+    [](const auto& info) {
+        return formatString("Command%02xLength%zu", info.param.command, info.param.length);
+    });
 
 TEST_F(PacketDecoderTest, ResendWritesPackets2To13WithoutAClosingNewline) {
     DriverRig started;
@@ -318,7 +340,9 @@ TEST_F(PacketDecoderTest, ResendWritesPackets2To13WithoutAClosingNewline) {
     const auto firstStart = started.bus.written();
     started.bus.clearRecords();
     started.trace.mark();
-    started.packet(std::vector<std::uint8_t>(32, 0xAB));
+    std::vector<std::uint8_t> announcement(32, 0xAB);
+    announcement[0] = 0x02;
+    started.packet(announcement);
 
     ASSERT_EQ(started.bus.written().size(), 12u);
     for (std::size_t i = 0; i < 12; ++i) {

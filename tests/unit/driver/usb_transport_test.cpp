@@ -185,11 +185,19 @@ TEST_P(StoredIdentifiersTest, SelectTheDeviceAtLaunchAndOnArrival) {
     EXPECT_EQ(rig.controller->productId(), c.product);
     EXPECT_EQ(rig.bus.outstandingReads(), 1u);
     EXPECT_TRUE(rig.log->contains(formatString("idVendor2 = %d", c.vendor)));
-    // Packet 13 names the Microsoft pad whatever is configured.
-    ASSERT_EQ(rig.bus.written().size(), 14u);
-    EXPECT_EQ(
-        Bytes(rig.bus.written()[12].bytes.begin() + 12, rig.bus.written()[12].bytes.begin() + 16),
-        (Bytes{0x5E, 0x04, 0xD1, 0x02}));
+    // The 2013 pad gets its own sequence, whose packet 13 names it; any other model the
+    // packets of its own.
+    if (c.product == 0x02D1) {
+        ASSERT_EQ(rig.bus.written().size(), 14u);
+        EXPECT_EQ(Bytes(rig.bus.written()[12].bytes.begin() + 12,
+                        rig.bus.written()[12].bytes.begin() + 16),
+                  (Bytes{0x5E, 0x04, 0xD1, 0x02}));
+    } else {
+        std::vector<Bytes> written;
+        for (const auto& packet : rig.bus.written()) written.push_back(packet.bytes);
+        EXPECT_EQ(written, modelStartupPackets(identifyPad(c.vendor, c.product, 0), 0));
+        EXPECT_EQ(rig.controller->pad().vendorId, c.vendor);
+    }
 
     rig.bus.unplug();
     rig.loop.runPending();
@@ -313,6 +321,59 @@ TEST(UsbTransport, AReportedLengthBeyondTheBufferIsCut) {
     rig.controller->readCompleted(success(), 1000);
     EXPECT_THAT(rig.trace.sinceMark(), HasSubstr("UNKNOWN - length: 64\n"));
 }
+
+}  // namespace
+}  // namespace garvish::test
+
+namespace garvish::test {
+namespace {
+
+// Which devices are the driver's with the default settings: the compatible pad, every pad
+// of the family's table, any device whose first interface speaks the protocol; and what
+// model each one is taken for.
+struct FamilyCase {
+    const char* name;
+    std::uint16_t vendor, product;
+    std::uint8_t interfaceClass, interfaceSubClass, interfaceProtocol;
+    bool found;
+    const char* model;
+};
+
+class FamilyMatchTest : public ::testing::TestWithParam<FamilyCase> {};
+
+TEST_P(FamilyMatchTest, FoundAtLaunchAndOnArrival) {
+    const FamilyCase& c = GetParam();
+    FakeUsbDeviceConfig device = FakeUsbDeviceConfig::xboxOneController();
+    device.vendorId = c.vendor;
+    device.productId = c.product;
+    device.interfaceClass = c.interfaceClass;
+    device.interfaceSubClass = c.interfaceSubClass;
+    device.interfaceProtocol = c.interfaceProtocol;
+
+    DriverRig rig;
+    rig.launchAndStart(device);
+    EXPECT_EQ(rig.bus.outstandingReads(), c.found ? 1u : 0u);
+    if (c.found) EXPECT_EQ(rig.controller->pad().name, c.model);
+
+    DriverRig later;
+    later.launch();
+    later.bus.plug(device);
+    later.loop.runPending();
+    EXPECT_EQ(later.bus.outstandingReads(), c.found ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, FamilyMatchTest,
+    ::testing::Values(FamilyCase{"SeriesXS", 0x045E, 0x0B12, 0xFF, 0x47, 0xD0, true,
+                                 "Microsoft Xbox Series S|X Controller"},
+                      // Known by the table even where the interface says nothing.
+                      FamilyCase{"PdpByTable", 0x0E6F, 0x02A4, 0x00, 0x00, 0x00, true,
+                                 "PDP Wired Controller for Xbox One - Stealth Series"},
+                      FamilyCase{"UnknownSpeakingTheProtocol", 0x1234, 0x5678, 0xFF, 0x47, 0xD0,
+                                 true, "Generic X-Box pad"},
+                      FamilyCase{"Xbox360Pad", 0x045E, 0x028E, 0xFF, 0x5D, 0x01, false, ""},
+                      FamilyCase{"Keyboard", 0x1234, 0x5678, 0x03, 0x01, 0x01, false, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace garvish::test

@@ -84,6 +84,14 @@ void GamepadEventEncoder::addField(const HIDElement& element, std::uint32_t appl
         axes_.push_back({field.code, minimum, maximum,
                          pad ? static_cast<std::int32_t>(span >> 8) : 0,
                          pad ? static_cast<std::int32_t>(span >> 4) : 0});
+    } else if (page == kLinuxKeyCodePage && id > 0 && id <= KEY_MAX) {
+        // The program's own page: the usage is the key's code.
+        field.code = static_cast<std::uint16_t>(id);
+        keys_.push_back(field.code);
+    } else if (page == kLinuxAbsCodePage && id <= ABS_MAX) {
+        field.kind = Kind::Axis;
+        field.code = static_cast<std::uint16_t>(id);
+        axes_.push_back({field.code, minimum, maximum, 0, 0});
     } else if (page == kGenericDesktopPage && id == kHatSwitchUsage) {
         field.kind = Kind::Hat;
         field.code = ABS_HAT0X;

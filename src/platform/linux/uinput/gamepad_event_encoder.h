@@ -21,7 +21,9 @@ namespace garvish {
 // BTN_GAMEPAD + u - 1 (BTN_JOYSTICK for a joystick) up to u = 16, BTN_TRIGGER_HAPPY1 + u - 17
 // after; Generic Desktop X to Rz become ABS_X to ABS_RZ with the field's logical range, fuzz
 // (max - min) / 256 and flat (max - min) / 16; a hat switch becomes ABS_HAT0X/ABS_HAT0Y,
-// -1..1, counting clockwise from up over its logical range, centred outside it. Other
+// -1..1, counting clockwise from up over its logical range, centred outside it. On the
+// program's own pages (kLinuxKeyCodePage, kLinuxAbsCodePage) the usage is the key's or the
+// axis's code, with the field's logical range and no fuzz or flat. Other
 // fields, array fields among them, keep their place in the report and give no events.
 // Reports carry no report id: a descriptor that declares report IDs is refused.
 class GamepadEventEncoder {

@@ -148,6 +148,29 @@ private:
     libusb_device* device_;
 };
 
+// What the device's descriptors tell; libusb keeps them, so this works for a device that
+// just left too. A device whose descriptors cannot be read has an identity of zeros.
+UsbDeviceIdentity identityOf(libusb_device* device) {
+    UsbDeviceIdentity identity;
+    libusb_device_descriptor descriptor;
+    if (libusb_get_device_descriptor(device, &descriptor) != LIBUSB_SUCCESS) return identity;
+    identity.vendorId = descriptor.idVendor;
+    identity.productId = descriptor.idProduct;
+    identity.bcdDevice = descriptor.bcdDevice;
+    libusb_config_descriptor* config = nullptr;
+    if (descriptor.bNumConfigurations > 0 &&
+        libusb_get_config_descriptor(device, 0, &config) == LIBUSB_SUCCESS) {
+        if (config->bNumInterfaces > 0 && config->interface[0].num_altsetting > 0) {
+            const libusb_interface_descriptor& first = config->interface[0].altsetting[0];
+            identity.interfaceClass = first.bInterfaceClass;
+            identity.interfaceSubClass = first.bInterfaceSubClass;
+            identity.interfaceProtocol = first.bInterfaceProtocol;
+        }
+        libusb_free_config_descriptor(config);
+    }
+    return identity;
+}
+
 class LibusbService final : public UsbService {
 public:
     LibusbService(std::shared_ptr<Context> context, libusb_device* device)
@@ -155,6 +178,8 @@ public:
     ~LibusbService() override { libusb_unref_device(device_); }
     LibusbService(const LibusbService&) = delete;
     LibusbService& operator=(const LibusbService&) = delete;
+
+    UsbDeviceIdentity identity() const override { return identityOf(device_); }
 
     // The device's usbfs node, opened by this process: its transfers go to usbfs directly,
     // so a report's wake-up leads straight to its completion with no event handling of
@@ -177,26 +202,30 @@ private:
 
 class HotplugRegistration final : public UsbNotification {
 public:
-    HotplugRegistration(std::shared_ptr<Context> context, UsbBus::Callback callback)
+    HotplugRegistration(std::shared_ptr<Context> context, UsbDeviceMatch match,
+                        UsbBus::Callback callback)
         : context_(std::move(context)),
+          match_(std::move(match)),
           callback_(std::make_shared<UsbBus::Callback>(std::move(callback))) {}
     ~HotplugRegistration() override {
         if (registered_) libusb_hotplug_deregister_callback(context_->ctx, handle_);
     }
 
-    bool registerFor(int event, std::uint16_t vendorId, std::uint16_t productId) {
+    // Every device is reported; the match picks from them by what they tell.
+    bool registerFor(int event) {
         const int r = libusb_hotplug_register_callback(
             context_->ctx, static_cast<libusb_hotplug_event>(event),
-            static_cast<libusb_hotplug_flag>(0), vendorId, productId, LIBUSB_HOTPLUG_MATCH_ANY,
-            &HotplugRegistration::onEvent, this, &handle_);
+            static_cast<libusb_hotplug_flag>(0), LIBUSB_HOTPLUG_MATCH_ANY, LIBUSB_HOTPLUG_MATCH_ANY,
+            LIBUSB_HOTPLUG_MATCH_ANY, &HotplugRegistration::onEvent, this, &handle_);
         registered_ = r == LIBUSB_SUCCESS;
         return registered_;
     }
 
 private:
-    static int LIBUSB_CALL onEvent(libusb_context*, libusb_device*, libusb_hotplug_event,
+    static int LIBUSB_CALL onEvent(libusb_context*, libusb_device* device, libusb_hotplug_event,
                                    void* user) {
         auto* self = static_cast<HotplugRegistration*>(user);
+        if (!self->match_.accepts(identityOf(device))) return 0;
         std::weak_ptr<UsbBus::Callback> callback = self->callback_;
         self->context_->loop.post([callback] {
             if (auto cb = callback.lock()) (*cb)();
@@ -205,6 +234,7 @@ private:
     }
 
     std::shared_ptr<Context> context_;
+    UsbDeviceMatch match_;
     std::shared_ptr<UsbBus::Callback> callback_;
     libusb_hotplug_callback_handle handle_ = 0;
     bool registered_ = false;
@@ -233,47 +263,41 @@ Result<std::unique_ptr<LibusbBus>> LibusbBus::create(RunLoop& loop) {
 
 LibusbBus::~LibusbBus() = default;
 
-std::unique_ptr<UsbService> LibusbBus::firstMatchingService(std::uint16_t vendorId,
-                                                            std::uint16_t productId) {
+std::unique_ptr<UsbService> LibusbBus::firstMatchingService(const UsbDeviceMatch& match) {
     libusb_device** list = nullptr;
     const ssize_t count = libusb_get_device_list(context_->ctx, &list);
     if (count < 0) return nullptr;
     std::unique_ptr<UsbService> found;
     for (ssize_t i = 0; i < count && !found; ++i) {
-        libusb_device_descriptor descriptor;
-        if (libusb_get_device_descriptor(list[i], &descriptor) != LIBUSB_SUCCESS) continue;
-        if (descriptor.idVendor == vendorId && descriptor.idProduct == productId) {
+        if (match.accepts(identityOf(list[i])))
             found = std::make_unique<LibusbService>(context_, list[i]);
-        }
     }
     libusb_free_device_list(list, 1);
     return found;
 }
 
-std::unique_ptr<UsbNotification> LibusbBus::addHotplug(int event, std::uint16_t vendorId,
-                                                       std::uint16_t productId, Callback callback) {
+std::unique_ptr<UsbNotification> LibusbBus::addHotplug(int event, UsbDeviceMatch match,
+                                                       Callback callback) {
     if (!libusb_has_capability(LIBUSB_CAP_HAS_HOTPLUG)) {
         logWarning(
             "USB hotplug is not supported here: plug the controller in before garvish "
             "starts");
         return nullptr;
     }
-    auto registration = std::make_unique<HotplugRegistration>(context_, std::move(callback));
-    if (!registration->registerFor(event, vendorId, productId)) return nullptr;
+    auto registration =
+        std::make_unique<HotplugRegistration>(context_, std::move(match), std::move(callback));
+    if (!registration->registerFor(event)) return nullptr;
     return registration;
 }
 
-std::unique_ptr<UsbNotification> LibusbBus::addArrivalNotification(std::uint16_t vendorId,
-                                                                   std::uint16_t productId,
+std::unique_ptr<UsbNotification> LibusbBus::addArrivalNotification(UsbDeviceMatch match,
                                                                    Callback callback) {
-    return addHotplug(LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED, vendorId, productId,
-                      std::move(callback));
+    return addHotplug(LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED, std::move(match), std::move(callback));
 }
 
-std::unique_ptr<UsbNotification> LibusbBus::addRemovalNotification(std::uint16_t vendorId,
-                                                                   std::uint16_t productId,
+std::unique_ptr<UsbNotification> LibusbBus::addRemovalNotification(UsbDeviceMatch match,
                                                                    Callback callback) {
-    return addHotplug(LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT, vendorId, productId, std::move(callback));
+    return addHotplug(LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT, std::move(match), std::move(callback));
 }
 
 }  // namespace garvish

@@ -21,21 +21,17 @@ public:
     LibusbBus(const LibusbBus&) = delete;
     LibusbBus& operator=(const LibusbBus&) = delete;
 
-    std::unique_ptr<UsbService> firstMatchingService(std::uint16_t vendorId,
-                                                     std::uint16_t productId) override;
-    std::unique_ptr<UsbNotification> addArrivalNotification(std::uint16_t vendorId,
-                                                            std::uint16_t productId,
+    std::unique_ptr<UsbService> firstMatchingService(const UsbDeviceMatch& match) override;
+    std::unique_ptr<UsbNotification> addArrivalNotification(UsbDeviceMatch match,
                                                             Callback callback) override;
-    std::unique_ptr<UsbNotification> addRemovalNotification(std::uint16_t vendorId,
-                                                            std::uint16_t productId,
+    std::unique_ptr<UsbNotification> addRemovalNotification(UsbDeviceMatch match,
                                                             Callback callback) override;
 
     struct Context;
 
 private:
     explicit LibusbBus(std::shared_ptr<Context> context);
-    std::unique_ptr<UsbNotification> addHotplug(int event, std::uint16_t vendorId,
-                                                std::uint16_t productId, Callback callback);
+    std::unique_ptr<UsbNotification> addHotplug(int event, UsbDeviceMatch match, Callback callback);
 
     std::shared_ptr<Context> context_;
 };
