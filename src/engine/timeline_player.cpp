@@ -108,24 +108,34 @@ TimelinePlayer::~TimelinePlayer() {
 }
 
 Result<void> TimelinePlayer::play(const std::vector<TimelineStep>& steps) {
+    // Every input is looked up before anything runs: a bad line stops the run before it starts.
+    std::vector<const HIDElement*> elements;
+    elements.reserve(steps.size());
     for (const TimelineStep& step : steps) {
+        const HIDElement* element = nullptr;
+        if (step.kind == TimelineStep::Kind::Input) {
+            auto found = elementNamed(step);
+            if (!found) return found.error();
+            element = *found;
+        }
+        elements.push_back(element);
+    }
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const TimelineStep& step = steps[i];
         loop_.advance(std::chrono::milliseconds(step.ms) - loop_.elapsed());
         if (step.kind == TimelineStep::Kind::End) break;
-        if (auto applied = apply(step); !applied) {
-            engine_->setSimulatingEvents(false);
-            return applied;
-        }
+        if (step.kind == TimelineStep::Kind::Application)
+            workspace_->bringToFront(step.name);
+        else
+            engine_->HIDManagerValueChanged(engine_->HIDManager(),
+                                            HIDValue{device_, elements[i], step.value});
     }
     // Stopping releases whatever is still held, at the end's time.
     engine_->setSimulatingEvents(false);
     return success();
 }
 
-Result<void> TimelinePlayer::apply(const TimelineStep& step) {
-    if (step.kind == TimelineStep::Kind::Application) {
-        workspace_->bringToFront(step.name);
-        return success();
-    }
+Result<const HIDElement*> TimelinePlayer::elementNamed(const TimelineStep& step) const {
     const std::shared_ptr<GXDevice> device = engine_->findDeviceByRef(device_);
     const auto node = device ? std::dynamic_pointer_cast<GXInput>(
                                    device->elementForUID(device->uid() + "~" + step.name))
@@ -136,8 +146,7 @@ Result<void> TimelinePlayer::apply(const TimelineStep& step) {
             "Garvish", 0,
             "line " + std::to_string(step.line) + ": the device has no input \"" + step.name +
                 "\" (the names are those of garvish-tool describe, after the device's part)");
-    engine_->HIDManagerValueChanged(engine_->HIDManager(), HIDValue{device_, element, step.value});
-    return success();
+    return element;
 }
 
 }  // namespace garvish

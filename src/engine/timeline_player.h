@@ -44,7 +44,8 @@ public:
     }
 
 private:
-    Result<void> apply(const TimelineStep& step);
+    // The element an input step names, or an error naming its line.
+    Result<const HIDElement*> elementNamed(const TimelineStep& step) const;
 
     ManualRunLoop loop_;
     NotificationCenter center_;
