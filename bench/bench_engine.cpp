@@ -1,5 +1,5 @@
-// The engine's hot paths: one HID value of a bound button to its posted key event, and one
-// display frame with four pointer movers. A frame must not allocate: it runs at the display's
+// The engine's hot paths: one HID value of a bound button to its posted key event (also
+// with a layer held), and one display frame with four pointer movers. A frame must not allocate: it runs at the display's
 // refresh rate for as long as a stick is held.
 #include <benchmark/benchmark.h>
 
@@ -7,6 +7,7 @@
 #include "engine/gx_input_controller.h"
 #include "mapping/output_context.h"
 #include "mapping/output_key_press.h"
+#include "mapping/output_mapping.h"
 #include "mapping/output_mouse_move.h"
 #include "platform/fake/manual_frame_clock.h"
 
@@ -40,18 +41,21 @@ public:
     Result<std::uint32_t> pressedMouseButtons() override { return std::uint32_t{0}; }
 };
 
+// Two buttons, cookies 1 and 2.
 HIDDeviceRef benchPad() {
-    HIDElement button;
-    button.cookie = 1;
-    button.type = HIDElementType::InputButton;
-    button.usagePage = 9;
-    button.usage = 1;
-    button.logicalMax = button.physicalMax = 1;
+    std::vector<HIDElement> buttons(2);
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        buttons[i].cookie = i + 1;
+        buttons[i].type = HIDElementType::InputButton;
+        buttons[i].usagePage = 9;
+        buttons[i].usage = i + 1;
+        buttons[i].logicalMax = buttons[i].physicalMax = 1;
+    }
     HIDDeviceProperties properties;
     properties.product = "Bench Pad";
     properties.vendorId = 1118;
     properties.productId = 721;
-    return std::make_shared<const HIDDevice>(properties, std::vector<HIDElement>{button});
+    return std::make_shared<const HIDDevice>(properties, std::move(buttons));
 }
 
 struct BenchEngine {
@@ -70,12 +74,24 @@ struct BenchEngine {
     }
 };
 
+// One button's values to its key, with `state.range(0)` held: 0 none, 1 the second button
+// holding a layer whose mapping binds the first.
 void BM_DispatchButtonValue(benchmark::State& state) {
     BenchEngine bench;
     const HIDDeviceRef pad = benchPad();
     bench.engine->HIDManagerDeviceAdded(bench.engine->HIDManager(), pad);
-    bench.engine->currentMapping()->setOutputForUID(std::make_shared<GXOutputKeyPress>(12),
-                                                    "1118:721:1~Button 1");
+    std::shared_ptr<GXMapping> keys = bench.engine->currentMapping();
+    if (state.range(0) == 1) {
+        keys = std::make_shared<GXMapping>("Layer");
+        bench.engine->mappingList().addMapping(keys);
+        auto layer = std::make_shared<GXOutputMappingWhileHeld>();
+        layer->setMapping(keys);
+        bench.engine->currentMapping()->setOutputForUID(layer, "1118:721:1~Button 2");
+        bench.engine->HIDManagerValueChanged(bench.engine->HIDManager(),
+                                             HIDValue{pad, pad->elementWithCookie(2), 1});
+        if (bench.engine->currentMapping() != keys) state.SkipWithError("the layer is not held");
+    }
+    keys->setOutputForUID(std::make_shared<GXOutputKeyPress>(12), "1118:721:1~Button 1");
     const HIDValue press{pad, pad->elementWithCookie(1), 1};
     const HIDValue release{pad, pad->elementWithCookie(1), 0};
     // One press and release first: what is built once per input (its UID) is built here.
@@ -94,7 +110,7 @@ void BM_DispatchButtonValue(benchmark::State& state) {
     state.counters["allocs_per_dispatch"] = benchmark::Counter(
         static_cast<double>(bench::allocationCount() - before), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_DispatchButtonValue);
+BENCHMARK(BM_DispatchButtonValue)->ArgName("layer_held")->Arg(0)->Arg(1);
 
 void BM_FrameFourMovers(benchmark::State& state) {
     BenchEngine bench;
