@@ -7,7 +7,8 @@
 # scrolling as high-resolution wheel events. The mapper reads the pad through its joystick
 # event node (the pad has no hidraw node) and lists it once. The motion libinput's
 # default acceleration makes of three speeds is noted. A held while the pad is unplugged: the
-# virtual pad goes away and KEY_A is released.
+# virtual pad goes away and KEY_A is released. Y holds a layer whose mapping binds A to B:
+# while Y is held A posts KEY_B, and once it is released KEY_A again.
 scenario_mapper() {
     d=$1
     if ! garvish --help 2>&1 | grep -q -- --headless; then
@@ -29,8 +30,9 @@ scenario_mapper() {
     axis=$(awk '$3 == 1 && $4 >= 48 && $4 <= 53 { n++; if ($4 == 48) print n }' "$d/elements.txt")
     button_uid="$device~Button 1"
     scroll_uid="$device~Button 2"
+    layer_uid="$device~Button 4"  # Y
     right_uid="$device~Axis $axis~High"
-    for uid in "$button_uid" "$scroll_uid" "$right_uid"; do
+    for uid in "$button_uid" "$scroll_uid" "$layer_uid" "$right_uid"; do
         grep -q "^$uid	" "$d/tree.txt" || { fail "no input $uid in the tree"; return; }
     done
     # The d-pad is one hat with its four directions, as on any other pad.
@@ -47,7 +49,9 @@ scenario_mapper() {
     "$right_uid": {"type": "mouse move", "axis": 1, "speed": 10},
     "$device~Hat Switch 1~Right": {"type": "mouse move", "axis": 1, "speed": 30},
     "$device~Hat Switch 1~Left": {"type": "mouse move", "axis": 0, "speed": 1},
-    "$scroll_uid": {"type": "mouse scroll", "direction": 1, "speed": 7, "smooth": true}}}],
+    "$scroll_uid": {"type": "mouse scroll", "direction": 1, "speed": 7, "smooth": true},
+    "$layer_uid": {"type": "mapping while held", "name": "layer"}}},
+  {"name": "layer", "entries": {"$button_uid": {"type": "key press", "key": 11}}}],
  "selected": 0}
 JSON
     cp "$XDG_CONFIG_HOME/garvish/defaults.json" "$d/defaults.json"
@@ -122,10 +126,26 @@ JSON
     [ "$(grep -c 'XBox One Controller' "$d/attached.txt")" = 1 ] ||
         fail "the virtual pad is not listed exactly once: $(cat "$d/attached.txt")"
 
+    # Y holds the layer: A posts B while it is held, and A again once it is released.
+    evtest_start "$(event_node "Garvish Virtual Keyboard and Mouse")" "$d/layer-keys.txt"
+    pad "read 20 00 0b 0e 80 00 $rest"  # Y
+    pad "read 20 00 0c 0e 90 00 $rest"  # Y and A
+    pad "read 20 00 0d 0e 80 00 $rest"  # Y
+    pad "read 20 00 0e 0e 00 00 $rest"  # nothing: the layer ends
+    pad "read 20 00 0f 0e 10 00 $rest"  # A
+    pad "read 20 00 10 0e 00 00 $rest"
+    wait_until 10 grep -q "code 30 (KEY_A), value 0" "$d/layer-keys.txt" ||
+        fail "A did not post KEY_A again after the layer"
+    evtest_stop
+    keys=$(grep -o "code [0-9]* (KEY_[A-Z]*), value [01]" "$d/layer-keys.txt" |
+        awk '{ sub(/,$/, "", $3); printf "%s%s ", $3, $5 }')
+    [ "$keys" = "(KEY_B)1 (KEY_B)0 (KEY_A)1 (KEY_A)0 " ] ||
+        fail "a layer held on the pad: expected KEY_B while Y is held, then KEY_A; got: $keys"
+
     # Unplugging the pad while A is held: the virtual pad goes away, and the mapper
     # releases the key it holds for A.
     evtest_start "$(event_node "Garvish Virtual Keyboard and Mouse")" "$d/unplug-keys.txt"
-    pad "read 20 00 0b 0e 10 00 $rest"  # A pressed
+    pad "read 20 00 11 0e 10 00 $rest"  # A pressed
     wait_until 10 grep -q "code 30 (KEY_A), value 1" "$d/unplug-keys.txt" ||
         fail "no KEY_A press before the pad was unplugged"
     pad detach
