@@ -88,7 +88,7 @@ void GXMappingList::activateMappingForcibly(const std::shared_ptr<GXMapping>& ma
     showMappingInEffect(true);
 }
 
-void GXMappingList::showMappingInEffect(bool always) {
+void GXMappingList::showMappingInEffect(bool always, bool byLayer) {
     const std::shared_ptr<GXMapping> effective =
         layers_.empty() ? baseMapping_ : layers_.back().mapping;
     const std::int64_t index = indexOfMapping(effective.get());
@@ -106,7 +106,8 @@ void GXMappingList::showMappingInEffect(bool always) {
     }
     if (changed || always)
         center_.postPayload(kMappingChangedNotification, sender_,
-                            GXMappingChangedInfo{effective, static_cast<std::uint64_t>(index)});
+                            GXMappingChangedInfo{effective, static_cast<std::uint64_t>(index),
+                                                 byLayer});
 }
 
 // --- Layers ---
@@ -115,7 +116,7 @@ std::uint64_t GXMappingList::pushLayer(const std::shared_ptr<GXMapping>& mapping
     if (!mapping || indexOfMapping(mapping.get()) == kMappingNotFound) return 0;
     logf(LogLevel::Info, "Holding mapping %s.", mapping->name().c_str());
     layers_.push_back(Layer{++lastLayer_, mapping});
-    showMappingInEffect(false);
+    showMappingInEffect(false, true);
     return lastLayer_;
 }
 
@@ -124,7 +125,7 @@ void GXMappingList::popLayer(std::uint64_t layer) {
                                  [layer](const Layer& held) { return held.id == layer; });
     if (it == layers_.end()) return;
     layers_.erase(it);
-    showMappingInEffect(false);
+    showMappingInEffect(false, true);
 }
 
 void GXMappingList::popAllLayers() {

@@ -36,6 +36,8 @@ struct GXMappingChangedInfo {
     std::shared_ptr<GXMapping> mapping;  // the mapping now in effect
     // Its position, or kMappingNotFound (as unsigned) when it is not listed.
     std::uint64_t mappingIndex = 0;
+    // A layer was held or let go: a moment's change, which the tray need not blink for.
+    bool byLayer = false;
 };
 
 // One edit of the list, announced to listeners before it takes effect and again after, so
@@ -154,7 +156,7 @@ private:
     void rememberManualMapping();
     // Makes the top layer's mapping, or the base, the one in effect, telling the listeners
     // when it changes; announces it when it changed, or always with `always`.
-    void showMappingInEffect(bool always);
+    void showMappingInEffect(bool always, bool byLayer = false);
     // Ends the layers of `mapping` (it leaves the list).
     void dropLayersOf(const GXMapping* mapping);
 

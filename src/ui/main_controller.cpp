@@ -136,7 +136,10 @@ void MainController::setControllerSettingsOpener(std::function<void()> open) {
 void MainController::applicationWillFinishLaunching() {
     const void* engine = services_.engine.get();
     mappingChanged_ = services_.center->addObserver(
-        kMappingChangedNotification, engine, [this](const Notification&) { mappingDidChange(); });
+        kMappingChangedNotification, engine, [this](const Notification& notification) {
+            const auto* info = notification.payloadAs<GXMappingChangedInfo>();
+            mappingDidChange(info && info->byLayer);
+        });
     simulationStarted_ = services_.center->addObserver(
         kEventSimulationStartedNotification, engine,
         [this](const Notification&) { eventSimulationChanged(true); });
@@ -257,9 +260,10 @@ void MainController::eventSimulationChanged(bool on) {
     tray_->setSimulating(on);
 }
 
-void MainController::mappingDidChange() {
+void MainController::mappingDidChange(bool byLayer) {
     showMappingName();
-    tray_->statusIcon().mappingDidChange(window_->isVisible());
+    // A layer comes and goes with a button: the window shows it, the tray does not blink.
+    if (!byLayer) tray_->statusIcon().mappingDidChange(window_->isVisible());
     showBinding(window_->deviceView()->selectedHandler());
 }
 

@@ -99,7 +99,7 @@ private:
     void connectControls();
     void showWorkspaceCommand();
     void eventSimulationChanged(bool on);
-    void mappingDidChange();
+    void mappingDidChange(bool byLayer);
     void showMappingName();
     void showBinding(const std::shared_ptr<GXInputPathElement>& input);
     void windowCloseRequested();

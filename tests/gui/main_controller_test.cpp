@@ -188,6 +188,21 @@ private slots:
         const std::string on = kStatusMenuIconImage, off = kStatusMenuIconDisabledImage;
         // Toggles at 0, 0.2, 0.4 and 0.6 s: two blinks, ending as simulation says.
         QCOMPARE(seen, (std::vector<std::string>{on, off, off, on, on, off, off, off}));
+
+        // A layer held and let go names its mapping on the button, and blinks nothing.
+        GXMappingList& list = m.rig.engine->mappingList();
+        const std::uint64_t layer = list.pushLayer(second);
+        m.rig.loop.runPending();
+        QCOMPARE(m.window().mappingButton()->text(), QStringLiteral("Second"));
+        for (int step = 0; step < 4; ++step) {
+            m.rig.loop.advance(100ms);
+            QCOMPARE(m.controller->tray().statusIcon().imageName(), off);
+        }
+        list.popLayer(layer);
+        m.rig.loop.advance(100ms);
+        QCOMPARE(m.controller->tray().statusIcon().imageName(), off);
+        QCOMPARE(m.window().mappingButton()->text(),
+                 QString::fromStdString(list.mappings().front()->name()));
     }
 
     void theSwitchStartsAndStopsEventSimulationEverywhere() {
