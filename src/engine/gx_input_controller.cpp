@@ -281,6 +281,9 @@ void GXInputController::releaseOutput(GXOutput& output) { output.release(*this);
 void GXInputController::releaseAllOutputs() {
     // The layers' inputs first: ending a layer puts the mapping under it back in effect.
     releaseEngagedOutputs(true);
+    // Values are only shown from now on (or none come): an input released meanwhile would
+    // never be seen at rest, and its next press would be lost.
+    engaged_.clear();
     if (mappingList_) {
         mappingList_->popAllLayers();
         releaseOutputsOfMapping(*currentMapping());

@@ -31,6 +31,7 @@ protected:
         services.center = &center;
         services.defaults = defaults;
         services.loop = &loop;
+        services.activity = activity;
         engine = GXInputController::create(std::move(services));
         GXMappingList& list = engine->mappingList();
         list.addMapping(base);
@@ -53,6 +54,8 @@ protected:
     std::vector<KeyboardEvent> keys() const { return outputs.poster->eventsOf<KeyboardEvent>(); }
 
     NotificationCenter center;
+    std::shared_ptr<FakeApplicationActivity> activity =
+        std::make_shared<FakeApplicationActivity>(center);
     OutputServices outputs;
     ManualRunLoop loop;
     std::shared_ptr<MemoryUserDefaults> defaults = std::make_shared<MemoryUserDefaults>();
@@ -98,6 +101,24 @@ TEST_F(LayersTest, StoppingEndsEveryLayerAndReleasesWhatIsHeld) {
     engine->setSimulatingEvents(false);
     EXPECT_EQ(engine->currentMapping(), base);
     EXPECT_EQ(keys(), (std::vector<KeyboardEvent>{{7, true}, {7, false}}));
+}
+
+// The window comes to the front with a layer and a key held: both are let go, and buttons
+// released while values are only shown work again as soon as the window goes.
+TEST_F(LayersTest, ComingToTheFrontLetsGoOfLayersAndLosesNoLaterPress) {
+    base->setOutputForUID(layerTo(fn), kB2);
+    base->setOutputForUID(std::make_shared<GXOutputKeyPress>(0), kB1);
+    fn->setOutputForUID(std::make_shared<GXOutputKeyPress>(7), kB1);
+    send(kButton2, 1);
+    send(kButton1, 1);
+    activity->setActive(true);
+    EXPECT_EQ(engine->currentMapping(), base);
+    EXPECT_EQ(keys(), (std::vector<KeyboardEvent>{{7, true}, {7, false}}));
+    send(kButton1, 0);
+    send(kButton2, 0);
+    activity->setActive(false);
+    send(kButton1, 1);
+    EXPECT_EQ(keys(), (std::vector<KeyboardEvent>{{7, true}, {7, false}, {0, true}}));
 }
 
 // A tap-or-hold lost before its hold began (the mapping in effect changed) sends no tap;
