@@ -11,34 +11,11 @@ std::optional<nlohmann::json> GXMappingTargetOutput::serializeAs(std::string_vie
     return nlohmann::json{{"type", code}, {"name", *name}};
 }
 
-std::optional<std::string> GXMappingTargetOutput::nameOfForm(const nlohmann::json& form) {
-    const auto name = form.find("name");
-    if (name == form.end() || !name->is_string()) return std::nullopt;
-    return name->get<std::string>();
-}
-
-std::shared_ptr<GXOutput> GXOutputMapping::outputWithSerialization(const nlohmann::json& form) {
-    std::optional<std::string> name = nameOfForm(form);
-    if (!name) return nullptr;
-    auto output = std::make_shared<GXOutputMapping>();
-    output->setMappingName(std::move(name));
-    return output;
-}
-
 void GXOutputMapping::trigger(GXOutputEngine& engine) {
     const std::shared_ptr<GXMapping> target = target_.mapping();
     if (!target) return;
     engine.activateMapping(target);
     target_.rememberName();
-}
-
-std::shared_ptr<GXOutput> GXOutputMappingWhileHeld::outputWithSerialization(
-    const nlohmann::json& form) {
-    std::optional<std::string> name = nameOfForm(form);
-    if (!name) return nullptr;
-    auto output = std::make_shared<GXOutputMappingWhileHeld>();
-    output->setMappingName(std::move(name));
-    return output;
 }
 
 void GXOutputMappingWhileHeld::trigger(GXOutputEngine& engine) {

@@ -32,8 +32,16 @@ protected:
     // {"type": `code`, "name": the target's current name, else the last known}; nothing when
     // neither exists.
     std::optional<nlohmann::json> serializeAs(std::string_view code) const;
-    // The name read from a form's "name"; nothing when missing or not a string.
-    static std::optional<std::string> nameOfForm(const nlohmann::json& form);
+    // An unresolved output of `Kind` named by the form's "name"; nothing when "name" is
+    // missing or not a string.
+    template <class Kind>
+    static std::shared_ptr<GXOutput> namedByForm(const nlohmann::json& form) {
+        const auto name = form.find("name");
+        if (name == form.end() || !name->is_string()) return nullptr;
+        auto output = std::make_shared<Kind>();
+        output->setMappingName(name->template get<std::string>());
+        return output;
+    }
 
     MappingReference target_;
 };
@@ -43,8 +51,9 @@ protected:
 class GXOutputMapping final : public GXMappingTargetOutput {
 public:
     static constexpr std::string_view serializationCode() { return "mapping"; }
-    // An unresolved switch named by "name"; nothing when "name" is missing or not a string.
-    static std::shared_ptr<GXOutput> outputWithSerialization(const nlohmann::json& form);
+    static std::shared_ptr<GXOutput> outputWithSerialization(const nlohmann::json& form) {
+        return namedByForm<GXOutputMapping>(form);
+    }
 
     GXOutputMapping() = default;
 
@@ -62,7 +71,9 @@ public:
 class GXOutputMappingWhileHeld final : public GXMappingTargetOutput {
 public:
     static constexpr std::string_view serializationCode() { return "mapping while held"; }
-    static std::shared_ptr<GXOutput> outputWithSerialization(const nlohmann::json& form);
+    static std::shared_ptr<GXOutput> outputWithSerialization(const nlohmann::json& form) {
+        return namedByForm<GXOutputMappingWhileHeld>(form);
+    }
 
     GXOutputMappingWhileHeld() = default;
 

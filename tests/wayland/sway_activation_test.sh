@@ -32,22 +32,17 @@ def walk(node):
         walk(child)
 walk(json.load(sys.stdin))'
 }
-wait_for() {  # DESCRIPTION PATTERN: until a line of windows() matches
+wait_for() {  # DESCRIPTION PATTERN [absent]: until a line of windows() matches (or none)
     tries=0
-    until windows | grep -Eq "$2"; do
+    while :; do
+        if windows | grep -Eq "$2"; then [ "${3:-}" != absent ] && return; else
+            [ "${3:-}" = absent ] && return; fi
         tries=$((tries + 1))
         [ $tries -gt 100 ] && { windows; fail "$1"; }
         sleep 0.1
     done
 }
-wait_for_none() {  # DESCRIPTION PATTERN: until no line matches
-    tries=0
-    while windows | grep -Eq "$2"; do
-        tries=$((tries + 1))
-        [ $tries -gt 100 ] && { windows; fail "$1"; }
-        sleep 0.1
-    done
-}
+wait_for_none() { wait_for "$1" "$2" absent; }
 # A window of another application, in front, with a token for the next start.
 other_in_front() {
     "$toplevel" other "$1" --token >"$tmp/token" &
