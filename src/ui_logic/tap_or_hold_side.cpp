@@ -13,8 +13,7 @@ namespace garvish {
 TapOrHoldSide::TapOrHoldSide(bool continuousKinds, std::shared_ptr<KeyInputFieldFocus> keyFocus,
                              std::vector<std::int32_t> mouseButtonTags,
                              std::vector<std::int32_t> scrollDirectionTags)
-    : kinds_{Kind::Nothing, Kind::KeyPress, Kind::MouseButton, Kind::MappingSwitch,
-             Kind::MappingWhileHeld},
+    : kinds_{Kind::Nothing, Kind::MouseButton, Kind::MappingSwitch, Kind::MappingWhileHeld},
       keyInput_(std::make_shared<KeyInputFieldRules>(std::move(keyFocus))),
       mouseButton_{std::move(mouseButtonTags), std::nullopt},
       scrollDirection_{std::move(scrollDirectionTags), std::nullopt} {
@@ -22,6 +21,9 @@ TapOrHoldSide::TapOrHoldSide(bool continuousKinds, std::shared_ptr<KeyInputField
         kinds_.push_back(Kind::MouseMove);
         kinds_.push_back(Kind::MouseScroll);
     }
+    // Last: choosing it hands the focus to the key field, so arrow keys stepping through
+    // the other kinds do not end up captured as the key.
+    kinds_.push_back(Kind::KeyPress);
     keyInput_->setKeyCode(kNoKeyCode);
 }
 

@@ -452,11 +452,11 @@ TEST_F(OutputEditorTest, EachActOnATapOrHoldCommitsBothSidesAsTable) {
 TEST_F(OutputEditorTest, ATapOffersNoContinuousKind) {
     const auto& tapKinds = editor->side(Side::Tap).kinds();
     const auto& holdKinds = editor->side(Side::Hold).kinds();
-    EXPECT_EQ(tapKinds, (std::vector<Kind>{Kind::Nothing, Kind::KeyPress, Kind::MouseButton,
-                                           Kind::MappingSwitch, Kind::MappingWhileHeld}));
-    EXPECT_EQ(holdKinds, (std::vector<Kind>{Kind::Nothing, Kind::KeyPress, Kind::MouseButton,
-                                            Kind::MappingSwitch, Kind::MappingWhileHeld,
-                                            Kind::MouseMove, Kind::MouseScroll}));
+    EXPECT_EQ(tapKinds, (std::vector<Kind>{Kind::Nothing, Kind::MouseButton, Kind::MappingSwitch,
+                                           Kind::MappingWhileHeld, Kind::KeyPress}));
+    EXPECT_EQ(holdKinds, (std::vector<Kind>{Kind::Nothing, Kind::MouseButton, Kind::MappingSwitch,
+                                            Kind::MappingWhileHeld, Kind::MouseMove,
+                                            Kind::MouseScroll, Kind::KeyPress}));
     editor->loadOutputForInput(nullptr, axis);
     editor->sideKindChosen(Side::Tap, tapKinds.size());
     EXPECT_TRUE(controller->commits.empty());
