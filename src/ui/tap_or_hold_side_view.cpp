@@ -1,5 +1,6 @@
 #include "ui/tap_or_hold_side_view.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QSignalBlocker>
 
@@ -49,6 +50,8 @@ TapOrHoldSideView::TapOrHoldSideView(std::shared_ptr<OutputEditor> editor,
             case Kind::MouseScroll: kind_->addItem(tr("Mouse scroll")); break;
         }
     }
+    // The pop-ups' own lists, which a screen reader walks when they open, read as their boxes.
+    for (QComboBox* box : {kind_, detail_}) box->view()->setAccessibleName(box->accessibleName());
     // The field shows the side's own key rules, kept alive by the editor.
     key_->attachRules(std::shared_ptr<KeyInputFieldRules>(editor_, &editor_->side(side_).keyInput()));
     connect(kind_, qOverload<int>(&QComboBox::activated), this, [this](int index) {
