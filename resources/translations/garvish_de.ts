@@ -365,6 +365,78 @@
         <source>Smooth scrolling</source>
         <translation>Gleichmäßiges Rollen</translation>
     </message>
+    <message>
+        <source>Mapping &amp;while held</source>
+        <translation>Zuordnung, &amp;während gehalten</translation>
+    </message>
+    <message>
+        <source>Mapping while held</source>
+        <translation>Zuordnung, während gehalten</translation>
+    </message>
+    <message>
+        <source>While the input is held, another mapping is in effect</source>
+        <translation>Solange die Eingabe gehalten wird, gilt eine andere Zuordnung</translation>
+    </message>
+    <message>
+        <source>Mapping in effect while held</source>
+        <translation>Zuordnung, die beim Halten gilt</translation>
+    </message>
+    <message>
+        <source>Tap or ho&amp;ld</source>
+        <translation>Tippen &amp;oder Halten</translation>
+    </message>
+    <message>
+        <source>Tap or hold</source>
+        <translation>Tippen oder Halten</translation>
+    </message>
+    <message>
+        <source>A short press does one thing, a longer one another</source>
+        <translation>Ein kurzer Druck tut das eine, ein längerer das andere</translation>
+    </message>
+    <message>
+        <source>Hold &amp;after</source>
+        <translation>Halten na&amp;ch</translation>
+    </message>
+    <message>
+        <source>Time until a press is a hold</source>
+        <translation>Zeit, bis ein Druck als Halten gilt</translation>
+    </message>
+    <message>
+        <source> ms</source>
+        <translation> ms</translation>
+    </message>
+    <message>
+        <source>Ta&amp;p:</source>
+        <translation>Ti&amp;ppen:</translation>
+    </message>
+    <message>
+        <source>Tap output kind</source>
+        <translation>Art der Ausgabe beim Tippen</translation>
+    </message>
+    <message>
+        <source>Key for a tap</source>
+        <translation>Taste beim Tippen</translation>
+    </message>
+    <message>
+        <source>Tap output choice</source>
+        <translation>Auswahl der Ausgabe beim Tippen</translation>
+    </message>
+    <message>
+        <source>Hol&amp;d:</source>
+        <translation>Ha&amp;lten:</translation>
+    </message>
+    <message>
+        <source>Hold output kind</source>
+        <translation>Art der Ausgabe beim Halten</translation>
+    </message>
+    <message>
+        <source>Key for a hold</source>
+        <translation>Taste beim Halten</translation>
+    </message>
+    <message>
+        <source>Hold output choice</source>
+        <translation>Auswahl der Ausgabe beim Halten</translation>
+    </message>
 </context>
 <context>
     <name>garvish::GXOutputViewController</name>
@@ -399,6 +471,37 @@
     <message>
         <source>Forward</source>
         <translation>Vor</translation>
+    </message>
+</context>
+<context>
+    <name>garvish::TapOrHoldSideView</name>
+    <message>
+        <source>Nothing</source>
+        <translation>Nichts</translation>
+    </message>
+    <message>
+        <source>Key press</source>
+        <translation>Tastendruck</translation>
+    </message>
+    <message>
+        <source>Mouse button</source>
+        <translation>Maustaste</translation>
+    </message>
+    <message>
+        <source>Switch to mapping</source>
+        <translation>Zu Zuordnung wechseln</translation>
+    </message>
+    <message>
+        <source>Mapping while held</source>
+        <translation>Zuordnung, während gehalten</translation>
+    </message>
+    <message>
+        <source>Mouse move</source>
+        <translation>Mausbewegung</translation>
+    </message>
+    <message>
+        <source>Mouse scroll</source>
+        <translation>Mausrollen</translation>
     </message>
 </context>
 <context>

@@ -4,17 +4,21 @@
 #include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QToolButton>
 #include <cmath>
 
 #include "engine/gx_mapping_list.h"
 #include "ui/key_input_field.h"
 #include "ui/segmented_control.h"
+#include "ui/tap_or_hold_side_view.h"
 #include "ui_output_view.h"
 
 namespace garvish {
 
 namespace {
+
+constexpr int kRows = OutputEditor::TapOrHold + 1;
 
 int sliderPosition(double value) {
     return static_cast<int>(std::lround(value * GXOutputViewController::kSliderScale));
@@ -35,15 +39,31 @@ GXOutputViewController::GXOutputViewController(NotificationCenter& center, QWidg
       rows_(new QButtonGroup(this)) {
     ui_->setupUi(this);
 
-    QAbstractButton* radios[] = {ui_->radioNone,      ui_->radioKeyPress,    ui_->radioMapping,
-                                 ui_->radioMouseMove, ui_->radioMouseButton, ui_->radioMouseScroll};
-    for (int row = 0; row < 6; ++row) rows_->addButton(radios[row], row);
+    // By the editor's row numbers.
+    QAbstractButton* radios[] = {ui_->radioNone,        ui_->radioKeyPress,   ui_->radioMapping,
+                                 ui_->radioMouseMove,   ui_->radioMouseButton,
+                                 ui_->radioMouseScroll, ui_->radioWhileHeld,  ui_->radioTapOrHold};
+    for (int row = 0; row < kRows; ++row) rows_->addButton(radios[row], row);
     rows_->setExclusive(true);
 
-    ui_->mouseDirSelect->setSegments({tr("Left"), tr("Right"), tr("Up"), tr("Down")});
-    ui_->mouseBtnSelect->setSegments(
-        {tr("Left"), tr("Right"), tr("Middle"), tr("Back"), tr("Forward")});
-    ui_->scrollDirSelect->setSegments({tr("Up"), tr("Down"), tr("Left"), tr("Right")});
+    // The segments' texts, which the sides of a tap or hold offer too.
+    const TapOrHoldSideView::DetailTexts texts{
+        {tr("Left"), tr("Right"), tr("Middle"), tr("Back"), tr("Forward")},
+        {tr("Left"), tr("Right"), tr("Up"), tr("Down")},
+        {tr("Up"), tr("Down"), tr("Left"), tr("Right")}};
+    ui_->mouseDirSelect->setSegments(texts.moveDirections);
+    ui_->mouseBtnSelect->setSegments(texts.mouseButtons);
+    ui_->scrollDirSelect->setSegments(texts.scrollDirections);
+    tapView_ = new TapOrHoldSideView(editor_, OutputEditor::Side::Tap, ui_->tapKind, ui_->tapKey,
+                                     ui_->tapDetail, texts, this);
+    holdView_ = new TapOrHoldSideView(editor_, OutputEditor::Side::Hold, ui_->holdKind,
+                                      ui_->holdKey, ui_->holdDetail, texts, this);
+    for (TapOrHoldSideView* view : {tapView_, holdView_})
+        connect(view, &TapOrHoldSideView::acted, this, &GXOutputViewController::afterAct);
+    connect(ui_->holdTimeSpin, qOverload<int>(&QSpinBox::valueChanged), this, [this](int ms) {
+        editor_->holdTimeChanged(ms);
+        afterAct();
+    });
     for (SegmentedControl* s : {ui_->mouseDirSelect, ui_->mouseBtnSelect, ui_->scrollDirSelect})
         for (int i = 0; i < s->count(); ++i)
             s->segment(i)->setAccessibleName(s->accessibleName() + QStringLiteral(": ") +
@@ -59,6 +79,11 @@ GXOutputViewController::GXOutputViewController(NotificationCenter& center, QWidg
     connect(ui_->keyInput, &GXKeyInputField::edited, this, &GXOutputViewController::afterAct);
     // The pop-up's own list is what a screen reader walks when it opens.
     ui_->mappingPopup->view()->setAccessibleName(tr("Mappings"));
+    ui_->whileHeldPopup->view()->setAccessibleName(tr("Mappings"));
+    connect(ui_->whileHeldPopup, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+        editor_->mappingWhileHeldChosen(index);
+        afterAct();
+    });
     connect(ui_->mappingPopup, qOverload<int>(&QComboBox::activated), this, [this](int index) {
         editor_->mappingChosen(index);
         afterAct();
@@ -135,7 +160,7 @@ void GXOutputViewController::refresh() {
 
     // No row at all is shown by leaving every radio button off.
     rows_->setExclusive(false);
-    for (int row = 0; row < 6; ++row) {
+    for (int row = 0; row < kRows; ++row) {
         QAbstractButton* button = rows_->button(row);
         const QSignalBlocker block(button);
         button->setChecked(row == e.selectedRow());
@@ -146,22 +171,17 @@ void GXOutputViewController::refresh() {
     ui_->keyInput->setEnabled(enabled);
     ui_->keyInput->refresh();
 
-    {
-        const QSignalBlocker block(ui_->mappingPopup);
-        const std::vector<std::string> titles = e.popupTitles();
-        bool same = ui_->mappingPopup->count() == static_cast<int>(titles.size());
-        for (int i = 0; same && i < ui_->mappingPopup->count(); ++i)
-            same = ui_->mappingPopup->itemText(i).toStdString() == titles[i];
-        if (!same) {
-            ui_->mappingPopup->clear();
-            for (const std::string& t : titles)
-                ui_->mappingPopup->addItem(QString::fromStdString(t));
-        }
-        ui_->mappingPopup->setCurrentIndex(static_cast<int>(e.popupSelectedIndex()));
-        ui_->mappingPopup->setEnabled(enabled);
-    }
+    QStringList titles;
+    for (const std::string& t : e.popupTitles()) titles << QString::fromStdString(t);
+    showChoice(ui_->mappingPopup, titles, static_cast<int>(e.popupSelectedIndex()));
+    ui_->mappingPopup->setEnabled(enabled);
     ui_->unknownMapping->setVisible(e.unknownMappingVisible());
     ui_->unknownMapping->setText(QString::fromStdString(e.unknownMappingTitle()));
+    // A layer's target that is not in the list is named where the pop-up shows no item.
+    const MappingChoice& layer = e.whileHeldTarget();
+    showChoice(ui_->whileHeldPopup, titlesOf(layer), static_cast<int>(layer.selectedIndex()),
+               layer.unknownVisible() ? QString::fromStdString(layer.unknownTitle()) : QString());
+    ui_->whileHeldPopup->setEnabled(enabled);
 
     ui_->mouseDirSelect->setSelected(e.mouseDirection().selected);
     ui_->mouseDirSelect->setEnabled(enabled);
@@ -178,6 +198,14 @@ void GXOutputViewController::refresh() {
         ui_->smoothCheck->setChecked(e.smooth());
         ui_->smoothCheck->setEnabled(enabled);
     }
+
+    tapView_->refresh();
+    holdView_->refresh();
+    {
+        const QSignalBlocker block(ui_->holdTimeSpin);
+        ui_->holdTimeSpin->setValue(e.holdMs());
+        ui_->holdTimeSpin->setEnabled(enabled);
+    }
 }
 
 void GXOutputViewController::applyFocus() {
@@ -192,8 +220,12 @@ void GXOutputViewController::applyFocus() {
         ui_->keyInput->applyFocus(true);
         return;
     }
-    if (QWidget* target = widgetFor(wanted); target && !target->hasFocus())
-        target->setFocus(Qt::OtherFocusReason);
+    QWidget* target = widgetFor(wanted);
+    if (auto* field = qobject_cast<GXKeyInputField*>(target)) {
+        field->applyFocus(true);
+        return;
+    }
+    if (target && !target->hasFocus()) target->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* GXOutputViewController::widgetFor(OutputEditorControl control) const {
@@ -224,7 +256,15 @@ QWidget* GXOutputViewController::widgetFor(OutputEditorControl control) const {
             return ui_->scrollSpeedSlider;
         case OutputEditorControl::Smooth:
             return ui_->smoothCheck;
+        case OutputEditorControl::WhileHeldPopup:
+            return ui_->whileHeldPopup;
+        case OutputEditorControl::HoldTime:
+            return ui_->holdTimeSpin;
+        default:
+            break;
     }
+    for (const TapOrHoldSideView* view : {tapView_, holdView_})
+        if (QWidget* widget = view->widgetFor(control)) return widget;
     return nullptr;
 }
 
@@ -241,6 +281,13 @@ OutputEditorControl GXOutputViewController::controlFor(QWidget* widget) const {
     if (ui_->scrollDirSelect->isAncestorOf(widget)) return OutputEditorControl::ScrollDirection;
     if (widget == ui_->scrollSpeedSlider) return OutputEditorControl::ScrollSpeed;
     if (widget == ui_->smoothCheck) return OutputEditorControl::Smooth;
+    if (widget == ui_->whileHeldPopup || ui_->whileHeldPopup->isAncestorOf(widget))
+        return OutputEditorControl::WhileHeldPopup;
+    if (widget == ui_->holdTimeSpin || ui_->holdTimeSpin->isAncestorOf(widget))
+        return OutputEditorControl::HoldTime;
+    for (const TapOrHoldSideView* view : {tapView_, holdView_})
+        if (auto control = view->controlFor(widget); control != OutputEditorControl::None)
+            return control;
     return OutputEditorControl::None;
 }
 
@@ -255,5 +302,16 @@ SegmentedControl* GXOutputViewController::scrollDirSelect() const { return ui_->
 QSlider* GXOutputViewController::scrollSpeedSlider() const { return ui_->scrollSpeedSlider; }
 QCheckBox* GXOutputViewController::smoothCheck() const { return ui_->smoothCheck; }
 QLabel* GXOutputViewController::title() const { return ui_->title; }
+QComboBox* GXOutputViewController::whileHeldPopup() const { return ui_->whileHeldPopup; }
+QComboBox* GXOutputViewController::sideKind(OutputEditor::Side side) const {
+    return side == OutputEditor::Side::Tap ? ui_->tapKind : ui_->holdKind;
+}
+GXKeyInputField* GXOutputViewController::sideKey(OutputEditor::Side side) const {
+    return side == OutputEditor::Side::Tap ? ui_->tapKey : ui_->holdKey;
+}
+QComboBox* GXOutputViewController::sideDetail(OutputEditor::Side side) const {
+    return side == OutputEditor::Side::Tap ? ui_->tapDetail : ui_->holdDetail;
+}
+QSpinBox* GXOutputViewController::holdTimeSpin() const { return ui_->holdTimeSpin; }
 
 }  // namespace garvish

@@ -13,6 +13,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QSlider;
+class QSpinBox;
 
 namespace Ui {
 class OutputView;
@@ -22,6 +23,7 @@ namespace garvish {
 
 class GXKeyInputField;
 class SegmentedControl;
+class TapOrHoldSideView;
 
 // The output editor: the column of output kinds with each kind's controls, from
 // resources/forms/output_view.ui. Every act of the user goes to OutputEditor, which decides
@@ -55,6 +57,12 @@ public:
     QSlider* scrollSpeedSlider() const;
     QCheckBox* smoothCheck() const;
     QLabel* title() const;
+    QComboBox* whileHeldPopup() const;
+    // A side of a tap or hold: its kind chooser, key field and detail pop-up.
+    QComboBox* sideKind(OutputEditor::Side side) const;
+    GXKeyInputField* sideKey(OutputEditor::Side side) const;
+    QComboBox* sideDetail(OutputEditor::Side side) const;
+    QSpinBox* holdTimeSpin() const;
 
     // Sliders work in tenths, so that the middle of a range is a position of its own.
     static constexpr double kSliderScale = 10.0;
@@ -70,6 +78,8 @@ private:
     std::unique_ptr<Ui::OutputView> ui_;
     std::shared_ptr<OutputEditor> editor_;
     QButtonGroup* rows_;
+    TapOrHoldSideView* tapView_;
+    TapOrHoldSideView* holdView_;
     Observation listChanged_;
 };
 

@@ -7,38 +7,31 @@
 #include "mapping/output_mouse_button.h"
 #include "mapping/output_mouse_move.h"
 #include "mapping/output_mouse_scroll.h"
+#include "mapping/output_tap_or_hold.h"
 
 namespace garvish {
 
-void SegmentedChoice::select(std::optional<std::size_t> index) {
-    selected = index && *index < tags.size() ? index : std::nullopt;
-}
-
-void SegmentedChoice::selectTag(std::int32_t tag) {
-    const auto it = std::find(tags.begin(), tags.end(), tag);
-    selected = it == tags.end()
-                   ? std::nullopt
-                   : std::optional<std::size_t>(static_cast<std::size_t>(it - tags.begin()));
-}
-
-std::optional<std::int32_t> SegmentedChoice::selectedTag() const {
-    if (!selected) return std::nullopt;
-    return tags[*selected];
-}
-
 std::shared_ptr<OutputEditor> OutputEditor::create(OutputEditorForm form) {
     std::shared_ptr<OutputEditor> editor(new OutputEditor(std::move(form)));
-    editor->keyInput_->setDelegate(editor);
+    for (KeyInputFieldRules* field : {editor->keyInput_.get(), &editor->tap_.keyInput(),
+                                      &editor->hold_.keyInput()})
+        field->setDelegate(editor);
     return editor;
 }
 
 OutputEditor::OutputEditor(OutputEditorForm form)
     : focus_(std::make_shared<Focus>()),
-      keyInput_(std::make_shared<KeyInputFieldRules>(focus_)),
+      keyFocus_(std::make_shared<KeyFocus>(focus_, OutputEditorControl::KeyInput)),
+      keyInput_(std::make_shared<KeyInputFieldRules>(keyFocus_)),
       mouseSpeed_(form.mouseSpeed),
-      mouseButton_{std::move(form.mouseButtonTags), std::nullopt},
-      scrollDirection_{std::move(form.scrollDirectionTags), std::nullopt},
-      scrollSpeed_(form.scrollSpeed) {
+      mouseButton_{form.mouseButtonTags, std::nullopt},
+      scrollDirection_{form.scrollDirectionTags, std::nullopt},
+      scrollSpeed_(form.scrollSpeed),
+      tap_(false, std::make_shared<KeyFocus>(focus_, OutputEditorControl::TapKey),
+           form.mouseButtonTags, form.scrollDirectionTags),
+      hold_(true, std::make_shared<KeyFocus>(focus_, OutputEditorControl::HoldKey),
+            form.mouseButtonTags, form.scrollDirectionTags),
+      holdMs_(GXOutputTapOrHold::kDefaultMs) {
     mouseSpeed_.value = mouseSpeed_.minimum;
     scrollSpeed_.value = scrollSpeed_.minimum;
     // Nothing is shown until the main controller loads an input.
@@ -48,15 +41,10 @@ OutputEditor::OutputEditor(OutputEditorForm form)
 
 void OutputEditor::commit() {
     cleanUpInterface();
-    // A mapping switch with no mapping chosen (no pop-up item, or an item the list no
+    // A switch or layer with no mapping chosen (no pop-up item, or an item the list no
     // longer has) is no output the user asked for: the binding stays as it is.
-    if (row_ == MappingSwitch) {
-        if (popupSelected_ < 0) return;
-        auto delegate = delegate_.lock();
-        if (!delegate || !delegate->outputViewControllerMappingForIndex(
-                             *this, static_cast<std::uint64_t>(popupSelected_)))
-            return;
-    }
+    if (const MappingChoice* target = targetOfRow(); target && !mappingAt(target->selectedIndex()))
+        return;
     auto output = makeOutput();
     if (auto delegate = delegate_.lock())
         delegate->outputViewControllerSetOutputForInput(*this, std::move(output), input_);
@@ -67,15 +55,19 @@ std::shared_ptr<GXOutput> OutputEditor::makeOutput() {
         case KeyPress:
             if (!keyInput_->hasKeyCode()) return nullptr;
             return std::make_shared<GXOutputKeyPress>(keyInput_->keyCode());
-        case MappingSwitch: {
-            auto delegate = delegate_.lock();
-            if (!delegate || popupSelected_ < 0) return nullptr;
-            auto target = delegate->outputViewControllerMappingForIndex(
-                *this, static_cast<std::uint64_t>(popupSelected_));
+        case MappingSwitch:
+        case MappingWhileHeld: {
+            // Only a mapping of the list: an unknown target is not chosen again here.
+            auto target = mappingAt(targetOfRow()->selectedIndex());
             if (!target) return nullptr;
-            auto output = std::make_shared<GXOutputMapping>();
-            output->setMapping(target);
-            return output;
+            return row_ == MappingSwitch
+                       ? switchTarget_.makeOutput<GXOutputMapping>(target)
+                       : whileHeldTarget_.makeOutput<GXOutputMappingWhileHeld>(target);
+        }
+        case TapOrHold: {
+            const auto mappingAt = [this](std::int64_t index) { return this->mappingAt(index); };
+            return std::make_shared<GXOutputTapOrHold>(tap_.makeOutput(mappingAt),
+                                                       hold_.makeOutput(mappingAt), holdMs_);
         }
         case MouseMove:
             return std::make_shared<GXOutputMouseMove>(
@@ -99,9 +91,22 @@ void OutputEditor::cleanUpInterface() {
         focus_->resign(OutputEditorControl::KeyInput);
     }
     if (row_ != MappingSwitch) {
-        popupSelected_ = -1;
+        switchTarget_.clear();
         focus_->resign(OutputEditorControl::MappingPopup);
-        unknownMappingVisible_ = false;
+    }
+    if (row_ != MappingWhileHeld) {
+        whileHeldTarget_.clear();
+        focus_->resign(OutputEditorControl::WhileHeldPopup);
+    }
+    if (row_ != TapOrHold) {
+        tap_.reset();
+        hold_.reset();
+        holdMs_ = GXOutputTapOrHold::kDefaultMs;
+        for (auto control : {OutputEditorControl::TapKind, OutputEditorControl::TapDetail,
+                             OutputEditorControl::TapKey, OutputEditorControl::HoldKind,
+                             OutputEditorControl::HoldDetail, OutputEditorControl::HoldKey,
+                             OutputEditorControl::HoldTime})
+            focus_->resign(control);
     }
     if (row_ == MouseMove) {
         if (!mouseDirection_.selected) mouseDirection_.select(0);
@@ -147,13 +152,15 @@ void OutputEditor::loadOutputForInput(const std::shared_ptr<GXOutput>& output,
         keyInput_->setKeyCode(keyPress->keyCode());
     } else if (auto mappingSwitch = std::dynamic_pointer_cast<GXOutputMapping>(output)) {
         selectRow(MappingSwitch);
-        const auto target = mappingSwitch->mapping();
-        const auto it =
-            target ? std::find(popupItems_.begin(), popupItems_.end(), target) : popupItems_.end();
-        popupSelected_ = it == popupItems_.end() ? -1 : it - popupItems_.begin();
-        unknownMappingVisible_ = it == popupItems_.end();
-        // Without a stored name, the target's own name if it still has one.
-        unknownMappingTitle_ = mappingSwitch->mappingName().value_or(target ? target->name() : "");
+        switchTarget_.show(*mappingSwitch);
+    } else if (auto layer = std::dynamic_pointer_cast<GXOutputMappingWhileHeld>(output)) {
+        selectRow(MappingWhileHeld);
+        whileHeldTarget_.show(*layer);
+    } else if (auto tapOrHold = std::dynamic_pointer_cast<GXOutputTapOrHold>(output)) {
+        selectRow(TapOrHold);
+        tap_.load(tapOrHold->tap());
+        hold_.load(tapOrHold->hold());
+        holdMs_ = tapOrHold->ms();
     } else if (auto move = std::dynamic_pointer_cast<GXOutputMouseMove>(output)) {
         selectRow(MouseMove);
         mouseDirection_.select(
@@ -177,43 +184,102 @@ void OutputEditor::loadOutputForInput(const std::shared_ptr<GXOutput>& output,
 
 void OutputEditor::setEnabled(bool enabled) {
     enabled_ = enabled;
-    keyInput_->setEnabled(enabled);
-    if (!enabled) unknownMappingVisible_ = false;
+    for (KeyInputFieldRules* field : {keyInput_.get(), &tap_.keyInput(), &hold_.keyInput()})
+        field->setEnabled(enabled);
+    if (!enabled) {
+        switchTarget_.hideUnknown();
+        whileHeldTarget_.hideUnknown();
+    }
 }
 
 void OutputEditor::focusKey() {
     if (row_ == KeyPress || row_ == None || row_ == NoRow) {
-        if (keyInput_->acceptsFocus()) focus_->takeFocus();
+        if (keyInput_->acceptsFocus()) keyFocus_->takeFocus();
     } else {
-        focus_->giveUpFocus();
+        keyFocus_->giveUpFocus();
     }
 }
 
 void OutputEditor::outputTypeChanged(int row) {
-    if (!enabled_ || row < None || row > MouseScroll) return;
+    if (!enabled_ || row < None || row > TapOrHold) return;
     selectRow(row);
     focusControl(OutputEditorControl::Kind);
-    if (row == KeyPress) focus_->takeFocus();
+    if (row == KeyPress) keyFocus_->takeFocus();
     commit();
 }
 
-void OutputEditor::keyInputFieldDidChangeKey(KeyInputFieldRules&, std::uint16_t) {
+void OutputEditor::keyInputFieldDidChangeKey(KeyInputFieldRules& field, std::uint16_t) {
+    for (Side which : {Side::Tap, Side::Hold}) {
+        if (&field != &side(which).keyInput()) continue;
+        // The field shows only for a key press; the side is one whatever it showed before.
+        side(which).chooseKind(TapOrHoldSide::Kind::KeyPress);
+        sideActed(which, OutputEditorControl::TapKind, OutputEditorControl::HoldKind);
+        return;
+    }
     selectRow(KeyPress);
     focusControl(OutputEditorControl::Kind);
     commit();
 }
 
-void OutputEditor::keyInputFieldDidClear(KeyInputFieldRules&) {
+void OutputEditor::keyInputFieldDidClear(KeyInputFieldRules& field) {
+    for (Side which : {Side::Tap, Side::Hold}) {
+        if (&field != &side(which).keyInput()) continue;
+        // A side without its key is empty; the tap or hold stays.
+        side(which).reset();
+        selectRow(TapOrHold);
+        commit();
+        return;
+    }
     selectRow(None);
     commit();
 }
 
 void OutputEditor::mappingChosen(std::int64_t popupIndex) {
-    if (popupIndex < 0 || popupIndex >= static_cast<std::int64_t>(popupItems_.size())) return;
-    popupSelected_ = popupIndex;
+    if (!switchTarget_.choose(popupIndex)) return;
     selectRow(MappingSwitch);
     focusControl(OutputEditorControl::MappingPopup);
-    unknownMappingVisible_ = false;
+    commit();
+}
+
+void OutputEditor::mappingWhileHeldChosen(std::int64_t popupIndex) {
+    if (!whileHeldTarget_.choose(popupIndex)) return;
+    selectRow(MappingWhileHeld);
+    focusControl(OutputEditorControl::WhileHeldPopup);
+    commit();
+}
+
+void OutputEditor::sideKindChosen(Side which, std::size_t kindIndex) {
+    if (!enabled_) return;
+    TapOrHoldSide& s = side(which);
+    if (!s.chooseKind(kindIndex)) return;
+    // A key press waits for its key: the focus goes to the side's key field.
+    if (s.kind() == TapOrHoldSide::Kind::KeyPress) {
+        selectRow(TapOrHold);
+        focusControl(which == Side::Tap ? OutputEditorControl::TapKey
+                                        : OutputEditorControl::HoldKey);
+        commit();
+        return;
+    }
+    sideActed(which, OutputEditorControl::TapKind, OutputEditorControl::HoldKind);
+}
+
+void OutputEditor::sideDetailChosen(Side which, std::int64_t index) {
+    if (!enabled_ || !side(which).chooseDetail(index)) return;
+    sideActed(which, OutputEditorControl::TapDetail, OutputEditorControl::HoldDetail);
+}
+
+void OutputEditor::holdTimeChanged(int ms) {
+    if (!enabled_) return;
+    holdMs_ = std::clamp(ms, GXOutputTapOrHold::kMinimumMs, GXOutputTapOrHold::kMaximumMs);
+    selectRow(TapOrHold);
+    focusControl(OutputEditorControl::HoldTime);
+    commit();
+}
+
+void OutputEditor::sideActed(Side which, OutputEditorControl tapControl,
+                             OutputEditorControl holdControl) {
+    selectRow(TapOrHold);
+    focusControl(which == Side::Tap ? tapControl : holdControl);
     commit();
 }
 
@@ -263,18 +329,22 @@ void OutputEditor::scrollTypeChanged(bool smooth) {
 }
 
 void OutputEditor::mappingListDidChange(const std::vector<std::shared_ptr<GXMapping>>& mappings) {
-    const auto remembered =
-        popupSelected_ >= 0 ? popupItems_[static_cast<std::size_t>(popupSelected_)] : nullptr;
-    popupItems_ = mappings;
-    const auto it = remembered ? std::find(popupItems_.begin(), popupItems_.end(), remembered)
-                               : popupItems_.end();
-    popupSelected_ = it == popupItems_.end() ? -1 : it - popupItems_.begin();
+    for (MappingChoice* choice :
+         {&switchTarget_, &whileHeldTarget_, &tap_.targets(), &hold_.targets()})
+        choice->listDidChange(mappings);
 }
 
-std::vector<std::string> OutputEditor::popupTitles() const {
-    std::vector<std::string> titles;
-    for (const auto& mapping : popupItems_) titles.push_back(mapping ? mapping->name() : "");
-    return titles;
+std::shared_ptr<GXMapping> OutputEditor::mappingAt(std::int64_t popupIndex) {
+    auto delegate = delegate_.lock();
+    if (!delegate || popupIndex < 0) return nullptr;
+    return delegate->outputViewControllerMappingForIndex(*this,
+                                                         static_cast<std::uint64_t>(popupIndex));
+}
+
+const MappingChoice* OutputEditor::targetOfRow() const {
+    if (row_ == MappingSwitch) return &switchTarget_;
+    if (row_ == MappingWhileHeld) return &whileHeldTarget_;
+    return nullptr;
 }
 
 void OutputEditor::selectRow(int row) { row_ = row; }

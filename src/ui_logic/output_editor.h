@@ -10,6 +10,9 @@
 #include "mapping/mapping.h"
 #include "mapping/output.h"
 #include "ui_logic/key_input_field_rules.h"
+#include "ui_logic/mapping_choice.h"
+#include "ui_logic/segmented_choice.h"
+#include "ui_logic/tap_or_hold_side.h"
 
 namespace garvish {
 
@@ -40,6 +43,14 @@ enum class OutputEditorControl {
     ScrollDirection,
     ScrollSpeed,
     Smooth,
+    WhileHeldPopup,
+    TapKind,
+    TapDetail,
+    TapKey,
+    HoldKind,
+    HoldDetail,
+    HoldKey,
+    HoldTime,
 };
 
 // A slider's range and value.
@@ -47,17 +58,6 @@ struct SliderState {
     double minimum = 0;
     double maximum = 1;
     double value = 0;
-};
-
-// A row of segments of which at most one is selected; each segment carries a tag.
-struct SegmentedChoice {
-    std::vector<std::int32_t> tags;
-    std::optional<std::size_t> selected;  // none: no segment selected
-
-    // Selects the segment; an index outside the row selects none.
-    void select(std::optional<std::size_t> index);
-    void selectTag(std::int32_t tag);
-    std::optional<std::int32_t> selectedTag() const;
 };
 
 // The ranges and segments of the editor's form.
@@ -85,8 +85,12 @@ public:
         MouseMove = 3,
         MouseButton = 4,
         MouseScroll = 5,
+        MappingWhileHeld = 6,
+        TapOrHold = 7,
     };
-    static constexpr float kDefaultMouseSpeed = 10.0f;
+    // The two sides of a tap or hold.
+    enum class Side { Tap, Hold };
+    static constexpr float kDefaultMouseSpeed = garvish::kDefaultMouseSpeed;
     // " ▸ " between the names of a path.
     static constexpr const char* kTitleSeparator = " \u25B8 ";
 
@@ -113,6 +117,12 @@ public:
     void scrollDirectionChanged(std::size_t segment);
     void scrollSpeedChanged(double value);
     void scrollTypeChanged(bool smooth);
+    void mappingWhileHeldChosen(std::int64_t popupIndex);
+    // A tap or hold: a side's kind (a position in its kinds()), a side's detail (a segment
+    // or a mapping of its pop-up), and the time a press must last to be a hold.
+    void sideKindChosen(Side side, std::size_t kindIndex);
+    void sideDetailChosen(Side side, std::int64_t index);
+    void holdTimeChanged(int ms);
     // Keeps the pop-up in step with the mapping list (Garvish.MappingListChanged).
     void mappingListDidChange(const std::vector<std::shared_ptr<GXMapping>>& mappings);
 
@@ -137,35 +147,55 @@ public:
     bool scrollSpeedEnabled() const { return enabled_ && smooth_; }
     bool smooth() const { return smooth_; }
     // The pop-up: one title per mapping, and the selected item (-1: none).
-    std::vector<std::string> popupTitles() const;
-    std::int64_t popupSelectedIndex() const { return popupSelected_; }
-    bool unknownMappingVisible() const { return unknownMappingVisible_; }
-    const std::string& unknownMappingTitle() const { return unknownMappingTitle_; }
+    std::vector<std::string> popupTitles() const { return switchTarget_.titles(); }
+    std::int64_t popupSelectedIndex() const { return switchTarget_.selectedIndex(); }
+    bool unknownMappingVisible() const { return switchTarget_.unknownVisible(); }
+    const std::string& unknownMappingTitle() const { return switchTarget_.unknownTitle(); }
+    // The target of a mapping while held.
+    const MappingChoice& whileHeldTarget() const { return whileHeldTarget_; }
+    TapOrHoldSide& side(Side side) { return side == Side::Tap ? tap_ : hold_; }
+    const TapOrHoldSide& side(Side side) const { return side == Side::Tap ? tap_ : hold_; }
+    int holdMs() const { return holdMs_; }
     OutputEditorControl focusedControl() const { return focus_->focused; }
     // The widgets report where the window's focus went.
     void setFocusedControl(OutputEditorControl control) { focus_->focused = control; }
     const std::shared_ptr<GXInputPathElement>& input() const { return input_; }
 
 private:
-    struct Focus final : public KeyInputFieldFocus {
-        bool hasFocus() const override { return focused == OutputEditorControl::KeyInput; }
-        void takeFocus() override { focused = OutputEditorControl::KeyInput; }
-        void giveUpFocus() override { resign(OutputEditorControl::KeyInput); }
+    // Which control has the focus: one for the whole editor.
+    struct Focus {
         // resignIfFirstResponder: the focus goes nowhere if this control has it.
         void resign(OutputEditorControl control) {
             if (focused == control) focused = OutputEditorControl::None;
         }
         OutputEditorControl focused = OutputEditorControl::None;
     };
+    // The focus as one key field sees it.
+    struct KeyFocus final : public KeyInputFieldFocus {
+        KeyFocus(std::shared_ptr<Focus> focus, OutputEditorControl field)
+            : focus(std::move(focus)), field(field) {}
+        bool hasFocus() const override { return focus->focused == field; }
+        void takeFocus() override { focus->focused = field; }
+        void giveUpFocus() override { focus->resign(field); }
+        std::shared_ptr<Focus> focus;
+        OutputEditorControl field;
+    };
 
     explicit OutputEditor(OutputEditorForm form);
     void selectRow(int row);
     void focusControl(OutputEditorControl control) { focus_->focused = control; }
+    // The list's mapping at a pop-up's index, as the delegate answers; none for -1.
+    std::shared_ptr<GXMapping> mappingAt(std::int64_t popupIndex);
+    // The pop-up the row takes its target from; none for the other rows.
+    const MappingChoice* targetOfRow() const;
+    // A side's act: the row becomes the tap or hold, the focus goes to the control.
+    void sideActed(Side side, OutputEditorControl tapControl, OutputEditorControl holdControl);
     static double clamp(const SliderState& slider, double value);
 
     std::weak_ptr<GXOutputViewControllerDelegate> delegate_;
     std::shared_ptr<GXInputPathElement> input_;
     std::shared_ptr<Focus> focus_;
+    std::shared_ptr<KeyFocus> keyFocus_;
     std::shared_ptr<KeyInputFieldRules> keyInput_;
     int row_ = NoRow;
     bool enabled_ = true;
@@ -176,11 +206,11 @@ private:
     SegmentedChoice scrollDirection_;
     SliderState scrollSpeed_;
     bool smooth_ = false;
-    // The pop-up's items hold the mappings themselves; identity, not names, finds them.
-    std::vector<std::shared_ptr<GXMapping>> popupItems_;
-    std::int64_t popupSelected_ = -1;
-    bool unknownMappingVisible_ = false;
-    std::string unknownMappingTitle_;
+    MappingChoice switchTarget_;
+    MappingChoice whileHeldTarget_;
+    TapOrHoldSide tap_;
+    TapOrHoldSide hold_;
+    int holdMs_;
 };
 
 }  // namespace garvish

@@ -534,7 +534,8 @@ private slots:
         for (QWidget* w : m.window().findChildren<QWidget*>()) {
             if (!w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus)) continue;
             if (qobject_cast<QRadioButton*>(w)) continue;  // arrow keys move within the column
-            QVERIFY2(reached.contains(w),
+            // A spin box's text takes the focus through the spin box itself.
+            QVERIFY2(reached.contains(w) || reached.contains(w->focusProxy()),
                      qPrintable(w->objectName() + " " + w->metaObject()->className()));
         }
         // The key field, outside the Tab chain, is reached through its row's mnemonic.

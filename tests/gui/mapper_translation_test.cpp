@@ -2,6 +2,8 @@
 // the logic's string table, and a text without an entry shows its key; under a language
 // without translations the logic's keys still read as English.
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QSpinBox>
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
@@ -41,6 +43,22 @@ private slots:
         GXOutputViewController editor(center);
         QCOMPARE(editor.radioButton(0)->text(), QStringLiteral("&Nichts"));
         QCOMPARE(editor.mouseDirSelect()->segment(0)->text(), QStringLiteral("Links"));
+        // The layer and the tap or hold, their sides' kinds and their names for screen readers.
+        const auto tap = OutputEditor::Side::Tap, hold = OutputEditor::Side::Hold;
+        const QString texts[][2] = {
+            {editor.radioButton(OutputEditor::MappingWhileHeld)->text(),
+             QString::fromUtf8("Zuordnung, &w\u00e4hrend gehalten")},
+            {editor.radioButton(OutputEditor::TapOrHold)->text(), QStringLiteral("Tippen &oder Halten")},
+            {editor.whileHeldPopup()->accessibleName(), QStringLiteral("Zuordnung, die beim Halten gilt")},
+            {editor.sideKind(tap)->itemText(0), QStringLiteral("Nichts")},
+            {editor.sideKind(hold)->itemText(6), QStringLiteral("Tastendruck")},
+            {editor.sideKind(hold)->itemText(3), QString::fromUtf8("Zuordnung, w\u00e4hrend gehalten")},
+            {editor.sideKind(tap)->accessibleName(), QStringLiteral("Art der Ausgabe beim Tippen")},
+            {editor.sideKey(hold)->accessibleName(), QStringLiteral("Taste beim Halten")},
+            {editor.sideDetail(hold)->accessibleName(), QStringLiteral("Auswahl der Ausgabe beim Halten")},
+            {editor.holdTimeSpin()->accessibleName(), QStringLiteral("Zeit, bis ein Druck als Halten gilt")},
+        };
+        for (const auto& t : texts) QCOMPARE(t[0], t[1]);
         GXKeyInputField field;
         QCOMPARE(field.accessibleName(), QStringLiteral("Taste"));
         auto defaults = std::make_shared<MemoryUserDefaults>();

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -20,6 +21,7 @@
 #include "mapping/output_mouse_button.h"
 #include "mapping/output_mouse_move.h"
 #include "mapping/output_mouse_scroll.h"
+#include "mapping/output_tap_or_hold.h"
 #include "ui/key_input_field.h"
 #include "ui/segmented_control.h"
 
@@ -76,11 +78,33 @@ struct Rig {
         const QString kind = parts[0];
         const int n = parts.size() > 1 ? parts[1].toInt() : 0;
         if (kind == "row") QTest::mouseClick(editor->radioButton(n), Qt::LeftButton);
-        if (kind == "key") {
-            // The Linux key code as X11 gives it (+8).
+        // The Linux key code as X11 gives it (+8), to the key field or to the focus.
+        if (kind == "key" || kind == "tapkey" || kind == "typed") {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, quint32(n + 8), 0,
                             0);
-            QApplication::sendEvent(editor->keyInput(), &press);
+            QWidget* to = kind == "key"      ? editor->keyInput()
+                          : kind == "tapkey" ? editor->sideKey(OutputEditor::Side::Tap)
+                                             : QApplication::focusWidget();
+            QVERIFY(to);
+            QApplication::sendEvent(to, &press);
+        }
+        const auto tap = OutputEditor::Side::Tap, hold = OutputEditor::Side::Hold;
+        if (kind == "held") emit editor->whileHeldPopup()->activated(n);
+        if (kind == "tapkind") emit editor->sideKind(tap)->activated(n);
+        if (kind == "holdkind") emit editor->sideKind(hold)->activated(n);
+        if (kind == "tapdetail") emit editor->sideDetail(tap)->activated(n);
+        if (kind == "holddetail") emit editor->sideDetail(hold)->activated(n);
+        if (kind == "ms") editor->holdTimeSpin()->setValue(n);
+        // The keyboard: a mnemonic (the button's click is animated), or a key to the focus.
+        if (kind == "alt") {
+            QTest::keyClick(&window, parts[1].at(0).toLatin1(), Qt::AltModifier);
+            QTest::qWait(150);
+        }
+        const QMap<QString, Qt::Key> keys{{"down", Qt::Key_Down}, {"up", Qt::Key_Up},
+                                          {"tab", Qt::Key_Tab}};
+        if (keys.contains(kind)) {
+            QVERIFY(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), keys[kind]);
         }
         if (kind == "popup") emit editor->mappingPopup()->activated(n);
         if (kind == "direction")
@@ -143,6 +167,51 @@ private slots:
             << QStringList{formOf(GXOutputMouseScroll(1, 10.5f, true)),
                            formOf(GXOutputMouseScroll(1, 15, true)),
                            formOf(GXOutputMouseScroll(1, 1, false))};
+        const auto tapOrHold = [](std::shared_ptr<GXOutput> tap, std::shared_ptr<GXOutput> hold,
+                                  int ms) { return formOf(GXOutputTapOrHold(tap, hold, ms)); };
+        const auto layer = [&r](std::size_t i) {
+            auto output = std::make_shared<GXOutputMappingWhileHeld>();
+            output->setMapping(r.mappings[i]);
+            return output;
+        };
+        const auto switchOutput = [&r](std::size_t i) {
+            auto output = std::make_shared<GXOutputMapping>();
+            output->setMapping(r.mappings[i]);
+            return output;
+        };
+        const auto keyA = std::make_shared<GXOutputKeyPress>(0);
+        const auto button = [](std::uint32_t b) { return std::make_shared<GXOutputMouseButton>(b); };
+        const QString emptyTapOrHold = tapOrHold(nullptr, nullptr, 200);
+        QTest::newRow("mapping while held with none chosen commits nothing")
+            << "row 6" << QStringList{};
+        QTest::newRow("mapping while held, Work") << "held 2" << QStringList{formOf(*layer(2))};
+        QTest::newRow("tap or hold") << "row 7" << QStringList{emptyTapOrHold};
+        QTest::newRow("tap A, hold for Games, after 500 ms by mouse")
+            << "tapkind 4,tapkey 30,holdkind 3,holddetail 1,ms 500"
+            << QStringList{emptyTapOrHold, tapOrHold(keyA, nullptr, 200),
+                           tapOrHold(keyA, nullptr, 200), tapOrHold(keyA, layer(1), 200),
+                           tapOrHold(keyA, layer(1), 500)};
+        QTest::newRow("hold scrolls left, tap switches to Default")
+            << "holdkind 5,holddetail 2,tapkind 2,tapdetail 0"
+            << QStringList{tapOrHold(nullptr, std::make_shared<GXOutputMouseScroll>(1, 1, false), 200),
+                           tapOrHold(nullptr, std::make_shared<GXOutputMouseScroll>(2, 1, false), 200),
+                           tapOrHold(nullptr, std::make_shared<GXOutputMouseScroll>(2, 1, false), 200),
+                           tapOrHold(switchOutput(0),
+                                     std::make_shared<GXOutputMouseScroll>(2, 1, false), 200)};
+        // Mnemonics and arrows: the kinds step by, the key press last takes the next key.
+        QTest::newRow("tap or hold by keyboard")
+            << "alt l,alt p,down,down,down,down,typed 30,alt d,down,tab,down,alt a,up"
+            << QStringList{emptyTapOrHold,
+                           tapOrHold(button(0), nullptr, 200),
+                           emptyTapOrHold,
+                           emptyTapOrHold,
+                           emptyTapOrHold,
+                           tapOrHold(keyA, nullptr, 200),
+                           tapOrHold(keyA, button(0), 200),
+                           tapOrHold(keyA, button(1), 200),
+                           tapOrHold(keyA, button(1), 250)};
+        QTest::newRow("mapping while held by keyboard")
+            << "alt w,tab,down" << QStringList{formOf(*layer(0))};
         QTest::newRow("from a key to nothing")
             << "row 1,key 30,row 0" << QStringList{none, formOf(GXOutputKeyPress(0)), none};
     }
@@ -221,6 +290,57 @@ private slots:
         QVERIFY(rig.editor->unknownMapping()->isVisibleTo(rig.editor));
         QCOMPARE(rig.editor->unknownMapping()->text(), QStringLiteral("Gone"));
         QCOMPARE(rig.editor->mappingPopup()->currentIndex(), -1);
+    }
+
+    void loadingShowsALayerAndATapOrHold() {
+        Rig rig;
+        auto layer = std::make_shared<GXOutputMappingWhileHeld>();
+        layer->setMapping(rig.recorder->mappings[2]);
+        rig.load(layer);
+        QVERIFY(rig.editor->radioButton(OutputEditor::MappingWhileHeld)->isChecked());
+        QCOMPARE(rig.editor->whileHeldPopup()->currentText(), QStringLiteral("Work"));
+        rig.load(std::make_shared<GXOutputTapOrHold>(std::make_shared<GXOutputKeyPress>(0), layer,
+                                                     750));
+        const auto tap = OutputEditor::Side::Tap, hold = OutputEditor::Side::Hold;
+        QVERIFY(rig.editor->radioButton(OutputEditor::TapOrHold)->isChecked());
+        QCOMPARE(rig.editor->whileHeldPopup()->currentIndex(), -1);
+        QCOMPARE(rig.editor->sideKind(tap)->currentText(), QStringLiteral("Key press"));
+        QVERIFY(rig.editor->sideKey(tap)->isVisibleTo(rig.editor));
+        QVERIFY(!rig.editor->sideDetail(tap)->isVisibleTo(rig.editor));
+        QCOMPARE(rig.editor->sideKey(tap)->textField()->text(), QStringLiteral("A"));
+        QCOMPARE(rig.editor->sideKind(hold)->currentText(), QStringLiteral("Mapping while held"));
+        QCOMPARE(rig.editor->sideDetail(hold)->currentText(), QStringLiteral("Work"));
+        QVERIFY(!rig.editor->sideKey(hold)->isVisibleTo(rig.editor));
+        QCOMPARE(rig.editor->holdTimeSpin()->value(), 750);
+        // A hold's target that left the list is named in its pop-up.
+        auto gone = std::make_shared<GXOutputMapping>();
+        gone->setMappingName("Gone");
+        rig.load(std::make_shared<GXOutputTapOrHold>(nullptr, gone));
+        QCOMPARE(rig.editor->sideDetail(hold)->currentIndex(), -1);
+        QCOMPARE(rig.editor->sideDetail(hold)->placeholderText(), QStringLiteral("Gone"));
+        QCOMPARE(rig.editor->holdTimeSpin()->value(), GXOutputTapOrHold::kDefaultMs);
+        QCOMPARE(rig.recorder->commits, QStringList{});
+    }
+
+    void everyControlIsNamedForScreenReaders() {
+        Rig rig;
+        rig.load(nullptr);
+        const auto widgets = rig.editor->findChildren<QWidget*>();
+        for (QWidget* w : widgets) {
+            if (w->focusPolicy() == Qt::NoFocus && !qobject_cast<GXKeyInputField*>(w)) continue;
+            if (qobject_cast<QLineEdit*>(w) && w->parentWidget() != rig.editor) continue;
+            QVERIFY2(!w->accessibleName().isEmpty() ||
+                         !qobject_cast<QAbstractButton*>(w) ||
+                         !static_cast<QAbstractButton*>(w)->text().isEmpty(),
+                     qPrintable(w->objectName()));
+            if (!qobject_cast<QAbstractButton*>(w))
+                QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
+        }
+        // The sides' controls say which side they are.
+        QCOMPARE(rig.editor->sideKind(OutputEditor::Side::Tap)->accessibleName(),
+                 QStringLiteral("Tap output kind"));
+        QCOMPARE(rig.editor->sideKey(OutputEditor::Side::Hold)->accessibleName(),
+                 QStringLiteral("Key for a hold"));
     }
 
     void focusKeyGoesToTheKeyFieldOnlyForNothingOrAKey() {

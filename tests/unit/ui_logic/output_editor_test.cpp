@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "foundation/localized_strings.h"
 #include "mapping/output_key_press.h"
 #include "mapping/output_mapping.h"
 #include "mapping/output_mouse_button.h"
 #include "mapping/output_mouse_move.h"
 #include "mapping/output_mouse_scroll.h"
+#include "mapping/output_tap_or_hold.h"
 #include "ui_logic/mapping_list_answers.h"
 
 namespace garvish {
@@ -317,6 +321,214 @@ TEST_F(OutputEditorTest, RenamedMovedAndRemovedTargets) {
     editor->loadOutputForInput(stored, axis);
     editor->setEnabled(false);
     EXPECT_FALSE(editor->unknownMappingVisible());
+}
+
+using Side = OutputEditor::Side;
+using Kind = TapOrHoldSide::Kind;
+
+std::size_t positionOf(const TapOrHoldSide& side, Kind kind) {
+    const auto& kinds = side.kinds();
+    return static_cast<std::size_t>(std::find(kinds.begin(), kinds.end(), kind) - kinds.begin());
+}
+
+TEST_F(OutputEditorTest, AMappingWhileHeldTakesItsTargetFromTheList) {
+    editor->loadOutputForInput(nullptr, axis);
+    // The row alone chooses no mapping: nothing is committed, and no question asked.
+    controller->mappingQuestions = 0;
+    editor->outputTypeChanged(OutputEditor::MappingWhileHeld);
+    EXPECT_TRUE(controller->commits.empty());
+    EXPECT_EQ(controller->mappingQuestions, 0);
+    EXPECT_EQ(editor->selectedRow(), OutputEditor::MappingWhileHeld);
+
+    editor->mappingWhileHeldChosen(2);
+    EXPECT_EQ(lastCommit(), (nlohmann::json{{"type", "mapping while held"}, {"name", "Menus"}}));
+    auto layer = std::dynamic_pointer_cast<GXOutputMappingWhileHeld>(controller->lastOutput);
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->mapping(), controller->mappings[2]);
+    EXPECT_EQ(editor->focusedControl(), OutputEditorControl::WhileHeldPopup);
+    // The switch's pop-up is another one: it keeps no selection.
+    EXPECT_EQ(editor->popupSelectedIndex(), -1);
+    editor->mappingWhileHeldChosen(3);
+    EXPECT_EQ(controller->commits.size(), 1u);
+
+    // Loading shows the target, and follows it through a move of the list.
+    editor->loadOutputForInput(layer, low);
+    EXPECT_EQ(editor->selectedRow(), OutputEditor::MappingWhileHeld);
+    EXPECT_EQ(editor->whileHeldTarget().selectedIndex(), 2);
+    std::swap(controller->mappings[0], controller->mappings[2]);
+    editor->mappingListDidChange(controller->mappings);
+    EXPECT_EQ(editor->whileHeldTarget().selectedIndex(), 0);
+
+    // A target the list does not have is named, and another kind forgets it.
+    auto stray = std::make_shared<GXOutputMappingWhileHeld>();
+    stray->setMappingName(std::string("Gone"));
+    editor->loadOutputForInput(stray, low);
+    EXPECT_EQ(editor->whileHeldTarget().selectedIndex(), -1);
+    EXPECT_TRUE(editor->whileHeldTarget().unknownVisible());
+    EXPECT_EQ(editor->whileHeldTarget().unknownTitle(), "Gone");
+    EXPECT_FALSE(editor->unknownMappingVisible());  // the switch's own stays hidden
+    editor->outputTypeChanged(OutputEditor::None);
+    EXPECT_FALSE(editor->whileHeldTarget().unknownVisible());
+    EXPECT_EQ(controller->commits.size(), 2u);
+}
+
+TEST_F(OutputEditorTest, EachActOnATapOrHoldCommitsBothSidesAsTable) {
+    using Act = std::function<void(OutputEditor&)>;
+    const auto kind = [](Side side, Kind k) {
+        return Act([side, k](OutputEditor& e) { e.sideKindChosen(side, positionOf(e.side(side), k)); });
+    };
+    const auto detail = [](Side side, std::int64_t i) {
+        return Act([side, i](OutputEditor& e) { e.sideDetailChosen(side, i); });
+    };
+    const auto ms = [](int value) { return Act([value](OutputEditor& e) { e.holdTimeChanged(value); }); };
+    const auto key = [](Side side, int scanCode) {
+        return Act([side, scanCode](OutputEditor& e) {
+            KeyEventInfo event;
+            event.nativeScanCode = static_cast<std::uint32_t>(scanCode + 8);
+            e.side(side).keyInput().keyPress(event);
+        });
+    };
+    const auto tapOrHold = [](nlohmann::json tap, nlohmann::json hold, int time) {
+        nlohmann::json form{{"type", "tap or hold"}, {"ms", time}};
+        if (!tap.is_null()) form["tap"] = tap;
+        if (!hold.is_null()) form["hold"] = hold;
+        return form;
+    };
+    const nlohmann::json racingLayer{{"type", "mapping while held"}, {"name", "Racing"}};
+    const struct {
+        const char* name;
+        std::vector<Act> acts;
+        nlohmann::json expected;
+        std::size_t refusedActs = 0;  // acts that change nothing and commit nothing
+    } cases[] = {
+        {"the row alone", {[](OutputEditor& e) { e.outputTypeChanged(OutputEditor::TapOrHold); }},
+         tapOrHold(nullptr, nullptr, 200)},
+        {"a key press waits for its key", {kind(Side::Tap, Kind::KeyPress)},
+         tapOrHold(nullptr, nullptr, 200)},
+        {"tap for A", {kind(Side::Tap, Kind::KeyPress), key(Side::Tap, 30)},
+         tapOrHold(keyPress(0), nullptr, 200)},
+        {"hold for a layer", {kind(Side::Hold, Kind::MappingWhileHeld), detail(Side::Hold, 1)},
+         tapOrHold(nullptr, racingLayer, 200)},
+        {"tap for a key, hold for a layer, after a second",
+         {kind(Side::Tap, Kind::KeyPress), key(Side::Tap, 30),
+          kind(Side::Hold, Kind::MappingWhileHeld), detail(Side::Hold, 1), ms(1000)},
+         tapOrHold(keyPress(0), racingLayer, 1000)},
+        {"a layer with no mapping chosen is left out", {kind(Side::Hold, Kind::MappingWhileHeld)},
+         tapOrHold(nullptr, nullptr, 200)},
+        {"tap switches to Menus", {kind(Side::Tap, Kind::MappingSwitch), detail(Side::Tap, 2)},
+         tapOrHold({{"type", "mapping"}, {"name", "Menus"}}, nullptr, 200)},
+        {"tap for the middle button", {kind(Side::Tap, Kind::MouseButton), detail(Side::Tap, 2)},
+         tapOrHold({{"type", "mouse button"}, {"button", 2}}, nullptr, 200)},
+        {"hold moves the pointer left", {kind(Side::Hold, Kind::MouseMove)},
+         tapOrHold(nullptr, {{"type", "mouse move"}, {"axis", 0}, {"speed", 10.0}}, 200)},
+        {"hold scrolls down",
+         {kind(Side::Hold, Kind::MouseScroll), detail(Side::Hold, 1)},
+         tapOrHold(nullptr,
+                   {{"type", "mouse scroll"}, {"direction", -1}, {"speed", 1.0}, {"smooth", false}},
+                   200)},
+        {"a detail the kind has not is no act",
+         {kind(Side::Hold, Kind::MouseButton), detail(Side::Hold, 5), detail(Side::Hold, -1)},
+         tapOrHold(nullptr, {{"type", "mouse button"}, {"button", 0}}, 200), 2},
+        {"another kind forgets the side's detail",
+         {kind(Side::Tap, Kind::MouseButton), detail(Side::Tap, 1), kind(Side::Tap, Kind::Nothing),
+          kind(Side::Tap, Kind::MouseButton)},
+         tapOrHold({{"type", "mouse button"}, {"button", 0}}, nullptr, 200)},
+        {"the time keeps to its range", {ms(10)}, tapOrHold(nullptr, nullptr, 50)},
+        {"the time keeps to its range above", {ms(5000)}, tapOrHold(nullptr, nullptr, 2000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor->loadOutputForInput(nullptr, axis);
+        controller->commits.clear();
+        for (const Act& act : c.acts) act(*editor);
+        EXPECT_EQ(lastCommit(), c.expected);
+        EXPECT_EQ(controller->commits.size(), c.acts.size() - c.refusedActs);
+        EXPECT_EQ(editor->selectedRow(), OutputEditor::TapOrHold);
+        // What is committed is what a file would read back.
+        EXPECT_EQ(GXOutputTapOrHold::refusalOfForm(lastCommit()), "");
+    }
+}
+
+TEST_F(OutputEditorTest, ATapOffersNoContinuousKind) {
+    const auto& tapKinds = editor->side(Side::Tap).kinds();
+    const auto& holdKinds = editor->side(Side::Hold).kinds();
+    EXPECT_EQ(tapKinds, (std::vector<Kind>{Kind::Nothing, Kind::MouseButton, Kind::MappingSwitch,
+                                           Kind::MappingWhileHeld, Kind::KeyPress}));
+    EXPECT_EQ(holdKinds, (std::vector<Kind>{Kind::Nothing, Kind::MouseButton, Kind::MappingSwitch,
+                                            Kind::MappingWhileHeld, Kind::MouseMove,
+                                            Kind::MouseScroll, Kind::KeyPress}));
+    editor->loadOutputForInput(nullptr, axis);
+    editor->sideKindChosen(Side::Tap, tapKinds.size());
+    EXPECT_TRUE(controller->commits.empty());
+    EXPECT_EQ(editor->side(Side::Tap).kind(), Kind::Nothing);
+    // A continuous tap, which no file gives, is shown as nothing.
+    editor->loadOutputForInput(std::make_shared<GXOutputTapOrHold>(
+                                   std::make_shared<GXOutputMouseMove>(1, 5), nullptr, 300),
+                               axis);
+    EXPECT_EQ(editor->side(Side::Tap).kind(), Kind::Nothing);
+    EXPECT_EQ(editor->holdMs(), 300);
+}
+
+TEST_F(OutputEditorTest, LoadingATapOrHoldShowsBothSidesAndKeepsWhatItDoesNotShow) {
+    auto racing = std::make_shared<GXOutputMappingWhileHeld>();
+    racing->setMapping(controller->mappings[1]);
+    editor->loadOutputForInput(
+        std::make_shared<GXOutputTapOrHold>(std::make_shared<GXOutputKeyPress>(49), racing, 450),
+        axis);
+    EXPECT_EQ(editor->selectedRow(), OutputEditor::TapOrHold);
+    EXPECT_EQ(editor->side(Side::Tap).kind(), Kind::KeyPress);
+    EXPECT_EQ(editor->side(Side::Tap).keyInput().text(), "\u2423");
+    EXPECT_EQ(editor->side(Side::Hold).kind(), Kind::MappingWhileHeld);
+    EXPECT_EQ(editor->side(Side::Hold).detailIndex(), 1);
+    EXPECT_EQ(editor->holdMs(), 450);
+    EXPECT_TRUE(controller->commits.empty());
+
+    // A hold's speed and smoothness, not shown, survive a change of its direction.
+    editor->loadOutputForInput(
+        std::make_shared<GXOutputTapOrHold>(nullptr,
+                                            std::make_shared<GXOutputMouseScroll>(2, 7, true)),
+        axis);
+    EXPECT_EQ(editor->side(Side::Hold).kind(), Kind::MouseScroll);
+    EXPECT_EQ(editor->side(Side::Hold).detailIndex(), 2);
+    editor->sideDetailChosen(Side::Hold, 3);
+    EXPECT_EQ(lastCommit()["hold"],
+              (nlohmann::json{
+                  {"type", "mouse scroll"}, {"direction", -2}, {"speed", 7.0}, {"smooth", true}}));
+
+    // A side's target that left the list is kept by name when the other side changes.
+    auto stray = std::make_shared<GXOutputMapping>();
+    stray->setMappingName(std::string("Gone"));
+    editor->loadOutputForInput(std::make_shared<GXOutputTapOrHold>(stray, nullptr), axis);
+    EXPECT_EQ(editor->side(Side::Tap).detailIndex(), -1);
+    EXPECT_TRUE(editor->side(Side::Tap).targets().unknownVisible());
+    editor->holdTimeChanged(900);
+    EXPECT_EQ(lastCommit()["tap"], (nlohmann::json{{"type", "mapping"}, {"name", "Gone"}}));
+
+    // Another row empties both sides and puts the time back.
+    editor->outputTypeChanged(OutputEditor::MouseButton);
+    EXPECT_EQ(editor->side(Side::Tap).kind(), Kind::Nothing);
+    EXPECT_FALSE(editor->side(Side::Tap).targets().unknownVisible());
+    EXPECT_EQ(editor->holdMs(), GXOutputTapOrHold::kDefaultMs);
+}
+
+TEST_F(OutputEditorTest, ASidesKeyFieldCapturesAndClearsOnlyItsSide) {
+    editor->loadOutputForInput(std::make_shared<GXOutputTapOrHold>(
+                                   nullptr, std::make_shared<GXOutputKeyPress>(1)),
+                               axis);
+    editor->sideKindChosen(Side::Tap, positionOf(editor->side(Side::Tap), Kind::KeyPress));
+    EXPECT_EQ(editor->focusedControl(), OutputEditorControl::TapKey);
+    KeyEventInfo b;
+    b.nativeScanCode = 48 + 8;  // KEY_B
+    editor->side(Side::Tap).keyInput().keyPress(b);
+    EXPECT_EQ(lastCommit()["tap"], keyPress(11));
+    EXPECT_EQ(lastCommit()["hold"], keyPress(1));
+    EXPECT_EQ(editor->focusedControl(), OutputEditorControl::TapKind);
+    EXPECT_EQ(editor->keyInput().text(), "");  // the row's own field is not touched
+
+    editor->side(Side::Hold).keyInput().clear();
+    EXPECT_EQ(editor->selectedRow(), OutputEditor::TapOrHold);
+    EXPECT_EQ(lastCommit(), (nlohmann::json{{"type", "tap or hold"}, {"ms", 200}, {"tap", keyPress(11)}}));
+    EXPECT_EQ(editor->side(Side::Hold).kind(), Kind::Nothing);
 }
 
 }  // namespace
