@@ -62,7 +62,7 @@ void writeDump(std::FILE* trace, const std::uint8_t* bytes, std::uint64_t n) {
 }
 
 void postConnected(XboxOneController& c) {
-    c.notifications().post(kDeviceConnectedNotification);
+    c.notifications().post(kDeviceConnectedNotification, &c);
     c.m_Connected = true;
 }
 
@@ -71,9 +71,9 @@ void runDisconnectTiming(XboxOneController& c) {
     if (c.m_TimingDate) {
         const double elapsed = secondsBetween(*c.m_TimingDate, now);
         if (elapsed < kConnectingBefore && elapsed > kConnectingAfter) {
-            c.notifications().post(kConnectingNotification);
+            c.notifications().post(kConnectingNotification, &c);
         } else {
-            c.notifications().post(kDeviceRemovedNotification);
+            c.notifications().post(kDeviceRemovedNotification, &c);
             c.m_Connected = false;
         }
     }

@@ -11,12 +11,15 @@ const char* const kUsbAccessHint =
 
 USBDevice::USBDevice(UsbBus& bus, DriverStreams streams) : m_Bus(bus), m_Streams(streams) {}
 
-USBDevice::~USBDevice() {
-    m_Service.reset();
+USBDevice::~USBDevice() { releaseDevice(); }
+
+void USBDevice::releaseDevice() {
     for (std::size_t i = 0; i < m_Interfaces.size(); ++i)
         closeInterface(static_cast<std::uint8_t>(i));
-    if (m_DeviceInterface) m_DeviceInterface->close();
     m_Interfaces.clear();
+    if (m_DeviceInterface) m_DeviceInterface->close();
+    m_DeviceInterface.reset();
+    m_Service.reset();
 }
 
 UsbInterface* USBDevice::interfaceAt(std::uint8_t i) const {

@@ -40,6 +40,9 @@ public:
     void setStreams(DriverStreams streams) { m_Streams = streams; }
 
     bool hasService() const { return m_Service != nullptr; }
+    // Closes the interfaces and the handle and lets the device go, so that it may be found
+    // again (or by another driver object) later.
+    void releaseDevice();
     bool hasDeviceInterface() const { return m_DeviceInterface != nullptr; }
 
 protected:

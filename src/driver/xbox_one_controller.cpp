@@ -32,9 +32,10 @@ std::uint16_t parseHexIdentifier(const std::string& text) {
 }
 
 XboxOneController::XboxOneController(DriverEnvironment environment, std::uint16_t vendorId,
-                                     std::uint16_t productId)
+                                     std::uint16_t productId, PadTaken taken)
     : USBDevice(environment.bus, environment.streams),
       env_(environment),
+      taken_(std::move(taken)),
       self_(std::make_shared<XboxOneController*>(this)) {
     if (vendorId == 0 || productId == 0) {
         std::fputs("idProduct and idVendor must both be non-zero\n", m_Streams.errors);
@@ -45,11 +46,11 @@ XboxOneController::XboxOneController(DriverEnvironment environment, std::uint16_
     readIdentifiers();
 
     std::weak_ptr<XboxOneController*> weak = self_;
-    arrival_ = m_Bus.addArrivalNotification(padMatch(), [weak] {
+    arrival_ = m_Bus.addArrivalNotification(padMatch(false), [weak] {
         if (auto self = weak.lock()) (*self)->deviceArrived();
     });
     if (!arrival_) logError("error adding publish notification");
-    removal_ = m_Bus.addRemovalNotification(padMatch(), [weak] {
+    removal_ = m_Bus.addRemovalNotification(ownPadMatch(), [weak] {
         if (auto self = weak.lock()) (*self)->deviceTerminated();
     });
     if (!removal_) logError("error adding removed notification");
@@ -57,10 +58,12 @@ XboxOneController::XboxOneController(DriverEnvironment environment, std::uint16_
     obtainPad();
 }
 
-UsbDeviceMatch XboxOneController::padMatch() const {
+UsbDeviceMatch XboxOneController::padMatch(bool untakenOnly) const {
     // Named by the compatible pad's identifiers, which the family's table and class extend.
     UsbDeviceMatch match = UsbDeviceMatch::identifiers(vendorId_, productId_);
-    match.accepts = [compatible = match.accepts](const UsbDeviceIdentity& device) {
+    PadTaken taken = untakenOnly ? taken_ : PadTaken();
+    match.accepts = [compatible = match.accepts, taken](const UsbDeviceIdentity& device) {
+        if (taken && taken(device.location)) return false;
         return compatible(device) || findKnownPad(device.vendorId, device.productId) ||
                isGipInterface(device.interfaceClass, device.interfaceSubClass,
                               device.interfaceProtocol);
@@ -68,10 +71,28 @@ UsbDeviceMatch XboxOneController::padMatch() const {
     return match;
 }
 
+UsbDeviceMatch XboxOneController::ownPadMatch() const {
+    UsbDeviceMatch match = padMatch(false);
+    std::weak_ptr<XboxOneController*> weak = self_;
+    match.accepts = [family = match.accepts, weak](const UsbDeviceIdentity& device) {
+        auto self = weak.lock();
+        return self && (*self)->holdsPad() && device.location == (*self)->location() &&
+               family(device);
+    };
+    return match;
+}
+
+bool XboxOneController::untakenPadHere() const {
+    return m_Bus.firstMatchingService(padMatch(true)) != nullptr;
+}
+
 bool XboxOneController::obtainPad() {
-    if (!obtainDeviceInterface(padMatch())) return false;
+    // The pad held until now is no longer this object's: it may be found again.
+    location_.clear();
+    if (!obtainDeviceInterface(padMatch(true))) return false;
     const UsbDeviceIdentity device = m_Service->identity();
     pad_ = identifyPad(device.vendorId, device.productId, device.bcdDevice);
+    location_ = device.location;
     return true;
 }
 
@@ -165,11 +186,17 @@ void XboxOneController::resendStartupSequence() {
     for (auto packet : resendSequence()) writePacket(packet);
 }
 
-void XboxOneController::deviceArrived() { reconnect(); }
+void XboxOneController::deviceArrived() {
+    // Another pad came: the one this object drives goes on undisturbed.
+    if (holdsPad()) return;
+    reconnect();
+}
 
 void XboxOneController::deviceTerminated() {
-    env_.notifications.post(kDeviceRemovedNotification);
+    env_.notifications.post(kDeviceRemovedNotification, this);
     if (frontEnd_) frontEnd_->withdrawGamepad();
+    releaseDevice();
+    location_.clear();
 }
 
 void XboxOneController::reconnect() {

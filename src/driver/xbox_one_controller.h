@@ -39,19 +39,27 @@ struct DriverEnvironment {
 // missing value and a value that does not fit 16 bits count as 0.
 std::uint16_t parseHexIdentifier(const std::string& text);
 
-// The wired controller: finds it on the bus, follows its arrival and removal, keeps one
-// read going on interface 0 and hands every completed read to handlePacket.
+// Whether the pad plugged in at a location (see UsbDeviceIdentity) is already driven by
+// another controller object, so that each pad has one driver of its own.
+using PadTaken = std::function<bool(const std::string& location)>;
+
+// One wired pad: finds it on the bus, follows its arrival and removal, keeps one read going
+// on interface 0 and hands every completed read to handlePacket.
 //
 //   arrival ──> reconnect ──> front end start ──> read ──> readCompleted ──> handlePacket
 //                                                  ^            │ n > 0
 //                                                  └────────────┘
 //   n = 0: reading stops until the next arrival.
+//
+// While it holds a pad, arrivals of other pads leave it alone and only its own pad's
+// removal lets it go; then the next arrival may give it a pad again.
 class XboxOneController : public USBDevice {
 public:
     // Reads the identifiers to use from the user defaults ("vendorID", "productID"; 0 means
-    // the defaults), registers for arrival and removal and opens the device if it is here.
+    // the defaults), registers for arrival and removal and opens the first pad here that
+    // `taken` does not name.
     XboxOneController(DriverEnvironment environment, std::uint16_t vendorId,
-                      std::uint16_t productId);
+                      std::uint16_t productId, PadTaken taken = {});
     ~XboxOneController() override;
 
     // Decoder state.
@@ -95,13 +103,21 @@ public:
     // Whether the per-packet lines are written (see DriverStreams).
     bool packetTrace() const { return m_Streams.packetTrace; }
     bool arrivalRegistered() const { return arrival_ != nullptr; }
+    // Where the pad this object drives is plugged in; empty while it has none.
+    const std::string& location() const { return location_; }
+    bool holdsPad() const { return hasService(); }
+    // Whether a pad of the family is here that no controller object drives yet.
+    bool untakenPadHere() const;
     bool removalRegistered() const { return removal_ != nullptr; }
 
 private:
     void readIdentifiers();
     // The devices that are this driver's: the compatible pad of the settings, the known pads
-    // of the family and any device whose first interface speaks the protocol.
-    UsbDeviceMatch padMatch() const;
+    // of the family and any device whose first interface speaks the protocol; with
+    // `untakenOnly`, only those no controller object drives.
+    UsbDeviceMatch padMatch(bool untakenOnly) const;
+    // The removal of the pad this object holds, and of no other.
+    UsbDeviceMatch ownPadMatch() const;
     // Finds and opens the first such device and takes its model from its identity.
     bool obtainPad();
     // Writes the model's start-up packets, numbered on from startupSequence_.
@@ -112,6 +128,8 @@ private:
     std::uint16_t vendorId_ = kDefaultVendorId;
     std::uint16_t productId_ = kDefaultProductId;
     PadIdentity pad_;
+    PadTaken taken_;
+    std::string location_;
     std::uint8_t startupSequence_ = 0;
     PacketSink packetSink_;
     std::unique_ptr<UsbNotification> arrival_;

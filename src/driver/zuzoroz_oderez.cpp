@@ -51,12 +51,22 @@ std::shared_ptr<ZuzorozOderez> ZuzorozOderez::create(XboxOneController& controll
     self->rightY = defaults.boolForKey("invertRightY") ? -1 : 1;
 
     ZuzorozOderez* raw = self.get();
+    // Each pad's driver posts about its own pad; a notification without one is for all.
+    auto mine = [raw](const Notification& n) {
+        return n.object == nullptr || n.object == &raw->controller();
+    };
     self->onRemoved_ = notifications.addObserver(
-        kDeviceRemovedNotification, nullptr, [raw](const Notification&) { raw->notConnected(); });
+        kDeviceRemovedNotification, nullptr, [raw, mine](const Notification& n) {
+            if (mine(n)) raw->notConnected();
+        });
     self->onConnected_ = notifications.addObserver(
-        kDeviceConnectedNotification, nullptr, [raw](const Notification&) { raw->connected(); });
+        kDeviceConnectedNotification, nullptr, [raw, mine](const Notification& n) {
+            if (mine(n)) raw->connected();
+        });
     self->onConnecting_ = notifications.addObserver(
-        kConnectingNotification, nullptr, [raw](const Notification&) { raw->connecting(); });
+        kConnectingNotification, nullptr, [raw, mine](const Notification& n) {
+            if (mine(n)) raw->connecting();
+        });
 
     if (self->services_.loop) {
         std::weak_ptr<ZuzorozOderez> weak = self;

@@ -70,6 +70,8 @@ public:
     void notConnected();
     void connecting();
     Status status() const { return status_; }
+    // How many pads the driver has now; the tray item tells it when there are several.
+    void setConnectedPads(std::size_t count);
     std::string statusText() const;
 
     // Every state reaches the published device; between beginPacket() and endPacket() only
@@ -143,6 +145,8 @@ private:
     void invertAxis(const char* key, std::int32_t* factor, int state);
     void storeIdentifiersAndRelaunch(const std::string& vendorID, const std::string& productID);
     void showStatus(StatusImage* image, const std::string& text);
+    // Whether this is the front end the windows show (the shared one), or none is.
+    bool isWindowsPad() const;
     // Nothing pressed, sticks centred, triggers released: the state the pad is published in.
     void putGamepadAtRest();
     // The virtual game pad for the controller's model, at rest, with this as its delegate.
@@ -157,6 +161,7 @@ private:
     // The text the status shows once the deferred updates have run: every input report
     // announces "connected", and only a change needs an update.
     std::string requestedStatusText_ = "NOT CONNECTED";
+    std::size_t connectedPads_ = 0;
     Status status_ = Status::NotConnected;
     // The published pad's rumble effects, played as rumble packets (see enableRumble).
     std::unique_ptr<RumbleEffects> rumble_;

@@ -1,6 +1,7 @@
 // The front end's settings window, tray item and launch at login, without a window system:
 // everything goes through the interfaces of controller_panel.h.
 #include <cstdlib>
+#include <string>
 
 #include "driver/tray_settings.h"
 #include "driver/zuzoroz_oderez.h"
@@ -29,9 +30,22 @@ unsigned long parseHex(const std::string& text) {
 void ZuzorozOderez::showStatus(StatusImage* image, const std::string& text) {
     if (!statusItem_) return;
     if (image) statusItem_->setImage(*image);
-    const std::string title = std::string(kProductString) + " " + text;
+    std::string title = std::string(kProductString) + " " + text;
+    // With several pads the tray tells how many; the window shows the first.
+    if (connectedPads_ > 1) title += " (" + std::to_string(connectedPads_) + " pads)";
     statusItem_->setToolTip(title);
     statusItem_->setFirstItemTitle(title);
+}
+
+void ZuzorozOderez::setConnectedPads(std::size_t count) {
+    if (count == connectedPads_) return;
+    connectedPads_ = count;
+    showStatus(nullptr, statusText());
+}
+
+bool ZuzorozOderez::isWindowsPad() const {
+    const auto shared = sharedZuzorozOderez();
+    return !shared || shared.get() == this;
 }
 
 void ZuzorozOderez::notConnected() {
@@ -39,6 +53,8 @@ void ZuzorozOderez::notConnected() {
     requestedStatusText_ = kNotConnectedText;
     StatusImage image = StatusImage::Disconnected;
     showStatus(&image, kNotConnectedText);
+    // Another pad's going leaves the window's text alone.
+    if (!isWindowsPad()) return;
     if (auto shared = sharedZuzorozOderez()) {
         shared->connectionStatusText_ = kNotConnectedText;
         if (shared->services_.view)
@@ -54,6 +70,7 @@ void ZuzorozOderez::connected() {
     requestedStatusText_ = kConnectedText;
     StatusImage image = StatusImage::Connected;
     showStatus(&image, kConnectedText);
+    if (!isWindowsPad()) return;
     if (services_.loop) {
         services_.loop->postDelayed(std::chrono::nanoseconds(0), [] {
             if (auto shared = sharedZuzorozOderez()) shared->updateText();
@@ -68,6 +85,7 @@ void ZuzorozOderez::connecting() {
     status_ = Status::Connecting;
     requestedStatusText_ = kConnectingText;
     showStatus(nullptr, kConnectingText);
+    if (!isWindowsPad()) return;
     if (services_.loop) {
         services_.loop->postDelayed(std::chrono::nanoseconds(0), [] {
             if (auto shared = sharedZuzorozOderez()) shared->updateText2();

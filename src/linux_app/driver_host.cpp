@@ -25,23 +25,18 @@ std::unique_ptr<DriverHost> DriverHost::create(RunLoop& loop, UserDefaults& defa
     DriverStreams streams;
     streams.packetTrace =
         packetTraceWanted(traceRequested, fileno(streams.trace), std::getenv("JOURNAL_STREAM"));
-    host->controller_ = std::make_unique<XboxOneController>(
+    host->pads_ = std::make_unique<PadFleet>(
         DriverEnvironment{*host->bus_, defaults, notifications, SteadyClock::shared(), streams},
-        kDefaultVendorId, kDefaultProductId);
-    host->frontEnd_ =
-        ZuzorozOderez::create(*host->controller_, notifications, defaults,
-                              UinputGamepadDevice::factory(loop), std::move(services));
-    if (!host->frontEnd_) return nullptr;
-    host->frontEnd_->enableRumble(loop);
+        loop, UinputGamepadDevice::factory(loop), std::move(services));
+    if (host->pads_->pads().front()->frontEnd == nullptr) return nullptr;
     return host;
 }
 
 DriverHost::~DriverHost() {
-    frontEnd_.reset();
-    controller_.reset();
+    pads_.reset();
     bus_.reset();
 }
 
-void DriverHost::start() { frontEnd_->start(); }
+void DriverHost::start() { pads_->start(); }
 
 }  // namespace garvish

@@ -2,8 +2,7 @@
 
 #include <memory>
 
-#include "driver/xbox_one_controller.h"
-#include "driver/zuzoroz_oderez.h"
+#include "driver/pad_fleet.h"
 #include "foundation/notification_center.h"
 #include "foundation/run_loop.h"
 #include "foundation/user_defaults.h"
@@ -15,8 +14,8 @@ namespace garvish {
 // time. Called at the start, before anything is written there.
 void traceLineByLine();
 
-// The controller driver on the real system: libusb and usbfs for the controller,
-// /dev/uinput for the virtual game pad, the trace on standard output unless that is the
+// The controller driver on the real system: libusb and usbfs for the pads, /dev/uinput
+// for their virtual game pads, the trace on standard output unless that is the
 // journal.
 class DriverHost {
 public:
@@ -29,18 +28,19 @@ public:
                                               bool traceRequested = false);
     ~DriverHost();
 
-    // Runs the driver's start-up: opens the controller if it is here and starts reading.
+    // Runs the driver's start-up: opens every pad that is here and starts reading.
     void start();
-    ZuzorozOderez& frontEnd() { return *frontEnd_; }
-    std::weak_ptr<ZuzorozOderez> frontEndPointer() { return frontEnd_; }
+    // The front end the windows show: the first pad's.
+    ZuzorozOderez& frontEnd() { return pads_->first(); }
+    std::weak_ptr<ZuzorozOderez> frontEndPointer() { return pads_->firstPointer(); }
+    PadFleet& pads() { return *pads_; }
 
 private:
     DriverHost() = default;
 
-    // Destroyed in reverse: the front end (and the virtual pad) first, the bus last.
+    // Destroyed in reverse: the pads' drivers (and virtual pads) first, the bus last.
     std::unique_ptr<LibusbBus> bus_;
-    std::unique_ptr<XboxOneController> controller_;
-    std::shared_ptr<ZuzorozOderez> frontEnd_;
+    std::unique_ptr<PadFleet> pads_;
 };
 
 }  // namespace garvish

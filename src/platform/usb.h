@@ -74,7 +74,9 @@ public:
 };
 
 // What a device tells about itself before it is opened: its device descriptor's
-// identifiers and release number (bcdDevice), and the class of its first interface.
+// identifiers and release number (bcdDevice), the class of its first interface, and where
+// it is plugged in (bus and port path, as "1-2.3"), which tells two devices of one model
+// apart while both are there.
 struct UsbDeviceIdentity {
     std::uint16_t vendorId = 0;
     std::uint16_t productId = 0;
@@ -82,6 +84,7 @@ struct UsbDeviceIdentity {
     std::uint8_t interfaceClass = 0;
     std::uint8_t interfaceSubClass = 0;
     std::uint8_t interfaceProtocol = 0;
+    std::string location;
 };
 
 // Which devices a look-up or a notification is about: `accepts` decides from a device's

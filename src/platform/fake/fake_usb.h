@@ -1,11 +1,12 @@
 #pragma once
 
-// A scripted USB bus with at most one device, for tests: it records every call the driver
+// A scripted USB bus with any number of devices, for tests: it records every call the driver
 // makes (open, configuration, interfaces, alternate settings, every OUT packet), keeps the
 // reads it is given until a test completes them with scripted data, and can unplug and
 // re-plug the device. Completions and notifications go through the run loop, as on the
 // real bus.
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -30,11 +31,13 @@ struct FakeUsbDeviceConfig {
     std::uint16_t bcdDevice = 0x0203;
     // Interface 0's class, subclass and protocol: the wired pads' protocol unless changed.
     std::uint8_t interfaceClass = 0xFF, interfaceSubClass = 0x47, interfaceProtocol = 0xD0;
+    // The port it is plugged into; two devices at once need two ports.
+    std::string location = "1-1";
     std::vector<FakeUsbInterfaceConfig> interfaces;
 
     UsbDeviceIdentity identity() const {
-        return {vendorId,       productId,         bcdDevice,
-                interfaceClass, interfaceSubClass, interfaceProtocol};
+        return {vendorId,       productId,         bcdDevice,         interfaceClass,
+                interfaceSubClass, interfaceProtocol, location};
     }
     // errno values to fail these calls with; 0 lets them succeed.
     int createDeviceInterfaceErrno = 0;
@@ -62,38 +65,52 @@ public:
         std::uint8_t interface;
         std::uint8_t pipeRef;
         std::vector<std::uint8_t> bytes;
+        std::string location;  // of the device written to
     };
 
     explicit FakeUsbBus(RunLoop& loop) : state_(std::make_shared<State>(loop)) {}
 
-    // The device is there without an arrival (plugged in before the program started).
+    // The device is there without an arrival (plugged in before the program started). A
+    // device already at its location is replaced, as if it was swapped unseen.
     void attach(FakeUsbDeviceConfig config) {
-        state_->device = std::make_shared<FakeUsbDeviceConfig>(std::move(config));
-        ++state_->generation;
+        std::erase_if(state_->devices,
+                      [&](const auto& d) { return d->location == config.location; });
+        state_->devices.push_back(std::make_shared<FakeUsbDeviceConfig>(std::move(config)));
     }
     // Plugs the device in and announces its arrival.
     void plug(FakeUsbDeviceConfig config) {
         attach(std::move(config));
-        notify(state_->arrivals, state_->device->identity());
+        notify(state_->arrivals, state_->devices.back()->identity());
     }
-    // Pulls the device out: outstanding reads complete with no bytes, then the removal is
-    // announced.
-    void unplug() {
-        if (!state_->device) return;
-        const UsbDeviceIdentity identity = state_->device->identity();
-        state_->device.reset();
-        ++state_->generation;
-        while (!state_->reads.empty()) {
-            finishRead(usbDeviceGone(), {});
+    // Pulls the device at `location` out (without one, the first device plugged in):
+    // its outstanding reads complete with no bytes, then the removal is announced.
+    void unplug(const std::string& location = {}) {
+        auto at = std::find_if(state_->devices.begin(), state_->devices.end(), [&](const auto& d) {
+            return location.empty() || d->location == location;
+        });
+        if (at == state_->devices.end()) return;
+        const std::shared_ptr<FakeUsbDeviceConfig> device = *at;
+        state_->devices.erase(at);
+        for (auto read = state_->reads.begin(); read != state_->reads.end();) {
+            if (read->device == device) {
+                finishRead(read, usbDeviceGone(), {});
+                read = state_->reads.begin();
+            } else {
+                ++read;
+            }
         }
-        notify(state_->removals, identity);
+        notify(state_->removals, device->identity());
     }
 
-    // Completes the oldest outstanding read with `bytes` (at most its length); false when
-    // no read is outstanding.
-    bool completeRead(const std::vector<std::uint8_t>& bytes, UsbResult result = success()) {
-        if (state_->reads.empty()) return false;
-        finishRead(result, bytes);
+    // Completes the oldest outstanding read (of the device at `location`, when one is
+    // given) with `bytes` (at most its length); false when no such read is outstanding.
+    bool completeRead(const std::vector<std::uint8_t>& bytes, UsbResult result = success(),
+                      const std::string& location = {}) {
+        auto read = std::find_if(state_->reads.begin(), state_->reads.end(), [&](const auto& r) {
+            return location.empty() || r.device->location == location;
+        });
+        if (read == state_->reads.end()) return false;
+        finishRead(read, result, bytes);
         return true;
     }
 
@@ -116,9 +133,10 @@ public:
 
     std::unique_ptr<UsbService> firstMatchingService(const UsbDeviceMatch& match) override {
         state_->calls.push_back("match " + match.description);
-        auto device = state_->device;
-        if (!device || !match.accepts(device->identity())) return nullptr;
-        return std::make_unique<Service>(state_, device);
+        for (const auto& device : state_->devices) {
+            if (match.accepts(device->identity())) return std::make_unique<Service>(state_, device);
+        }
+        return nullptr;
     }
 
     std::unique_ptr<UsbNotification> addArrivalNotification(UsbDeviceMatch match,
@@ -138,6 +156,7 @@ private:
         std::shared_ptr<Callback> callback;
     };
     struct PendingRead {
+        std::shared_ptr<FakeUsbDeviceConfig> device;
         std::weak_ptr<bool> alive;
         std::uint8_t pipeRef;
         std::uint8_t* buffer;
@@ -148,8 +167,12 @@ private:
     struct State {
         explicit State(RunLoop& l) : loop(l) {}
         RunLoop& loop;
-        std::shared_ptr<FakeUsbDeviceConfig> device;
-        int generation = 0;
+        // The devices plugged in, in the order they came; a device that is unplugged and
+        // plugged in again is a new one.
+        std::vector<std::shared_ptr<FakeUsbDeviceConfig>> devices;
+        bool present(const std::shared_ptr<FakeUsbDeviceConfig>& device) const {
+            return std::find(devices.begin(), devices.end(), device) != devices.end();
+        }
         std::vector<std::string> calls;
         std::vector<Packet> written;
         std::deque<PendingRead> reads;
@@ -173,9 +196,8 @@ private:
 
     class Interface final : public UsbInterface {
     public:
-        Interface(std::shared_ptr<State> s, std::shared_ptr<FakeUsbDeviceConfig> d, int index,
-                  int generation)
-            : state_(std::move(s)), device_(std::move(d)), index_(index), generation_(generation) {}
+        Interface(std::shared_ptr<State> s, std::shared_ptr<FakeUsbDeviceConfig> d, int index)
+            : state_(std::move(s)), device_(std::move(d)), index_(index) {}
         ~Interface() override { dropReads(); }
 
         UsbResult open() override { return record("open"); }
@@ -204,14 +226,16 @@ private:
             state_->calls.push_back(
                 formatString("interface %d read pipe %d length %u", index_, pipeRef, length));
             if (!present()) return usbDeviceGone();
-            state_->reads.push_back({alive_, pipeRef, buffer, length, std::move(completion), this});
+            state_->reads.push_back(
+                {device_, alive_, pipeRef, buffer, length, std::move(completion), this});
             return success();
         }
         UsbResult writePipeAsync(std::uint8_t pipeRef, const std::uint8_t* bytes,
                                  std::uint32_t length, UsbCompletion completion) override {
             if (!present()) return usbDeviceGone();
             state_->written.push_back({static_cast<std::uint8_t>(index_), pipeRef,
-                                       std::vector<std::uint8_t>(bytes, bytes + length)});
+                                       std::vector<std::uint8_t>(bytes, bytes + length),
+                                       device_->location});
             std::weak_ptr<bool> alive = alive_;
             state_->loop.post([alive, completion = std::move(completion), length] {
                 if (alive.lock()) completion(success(), length);
@@ -220,9 +244,7 @@ private:
         }
 
     private:
-        bool present() const {
-            return state_->device == device_ && state_->generation == generation_;
-        }
+        bool present() const { return state_->present(device_); }
         UsbResult record(const std::string& what) {
             state_->calls.push_back(formatString("interface %d %s", index_, what.c_str()));
             return present() ? success() : UsbResult(usbDeviceGone());
@@ -240,7 +262,6 @@ private:
         std::shared_ptr<State> state_;
         std::shared_ptr<FakeUsbDeviceConfig> device_;
         int index_;
-        int generation_;
         std::size_t alternate_ = 0;
         std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     };
@@ -248,7 +269,7 @@ private:
     class DeviceInterface final : public UsbDeviceInterface {
     public:
         DeviceInterface(std::shared_ptr<State> s, std::shared_ptr<FakeUsbDeviceConfig> d)
-            : state_(std::move(s)), device_(std::move(d)), generation_(state_->generation) {}
+            : state_(std::move(s)), device_(std::move(d)) {}
         UsbResult open() override { return record("device open"); }
         UsbResult close() override { return record("device close"); }
         UsbResult setConfiguration(std::uint8_t configuration) override {
@@ -260,8 +281,7 @@ private:
                 return posixError(device_->createInterfacesErrno, "cannot list the interfaces");
             std::vector<std::unique_ptr<UsbInterface>> out;
             for (std::size_t i = 0; i < device_->interfaces.size(); ++i) {
-                out.push_back(
-                    std::make_unique<Interface>(state_, device_, static_cast<int>(i), generation_));
+                out.push_back(std::make_unique<Interface>(state_, device_, static_cast<int>(i)));
             }
             return out;
         }
@@ -269,13 +289,10 @@ private:
     private:
         UsbResult record(const std::string& what) {
             state_->calls.push_back(what);
-            return state_->device == device_ && state_->generation == generation_
-                       ? success()
-                       : UsbResult(usbDeviceGone());
+            return state_->present(device_) ? success() : UsbResult(usbDeviceGone());
         }
         std::shared_ptr<State> state_;
         std::shared_ptr<FakeUsbDeviceConfig> device_;
-        int generation_;
     };
 
     class Service final : public UsbService {
@@ -313,10 +330,11 @@ private:
         }
     }
 
-    // Hands the oldest read its bytes and posts its completion.
-    void finishRead(UsbResult result, const std::vector<std::uint8_t>& bytes) {
-        PendingRead read = std::move(state_->reads.front());
-        state_->reads.pop_front();
+    // Hands the read its bytes and posts its completion.
+    void finishRead(std::deque<PendingRead>::iterator at, UsbResult result,
+                    const std::vector<std::uint8_t>& bytes) {
+        PendingRead read = std::move(*at);
+        state_->reads.erase(at);
         const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size(), read.length));
         if (n > 0) std::memcpy(read.buffer, bytes.data(), n);
         state_->loop.post([alive = read.alive, completion = std::move(read.completion), result, n] {

@@ -236,8 +236,8 @@ TEST_P(ControllerGoingTest, WithdrawsThePadWithNothingHeld) {
     EXPECT_TRUE(rig.frontEnd->leftScopeButton.hidden);
     EXPECT_TRUE(rig.frontEnd->xboxButton.hidden);
 
-    // Back again: one new publication, and the first report starts from rest.
-    rig.frontEnd->start();
+    // Found again: one new publication, and the first report starts from rest.
+    rig.controller->reconnect();
     rig.loop.runPending();
     EXPECT_TRUE(rig.gamepad->live);
     EXPECT_EQ(rig.gamepad->creations, 2);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 #include <map>
 #include <optional>
 #include <vector>
@@ -148,6 +149,17 @@ private:
     libusb_device* device_;
 };
 
+// The bus number and port path, as the kernel names the device in sysfs ("1-2.3"); the
+// bus and address instead when the port path cannot be read.
+std::string locationOf(libusb_device* device) {
+    std::string location = std::to_string(libusb_get_bus_number(device));
+    std::uint8_t ports[8];
+    const int depth = libusb_get_port_numbers(device, ports, sizeof ports);
+    if (depth <= 0) return location + "@" + std::to_string(libusb_get_device_address(device));
+    for (int i = 0; i < depth; ++i) location += (i == 0 ? "-" : ".") + std::to_string(ports[i]);
+    return location;
+}
+
 // What the device's descriptors tell; libusb keeps them, so this works for a device that
 // just left too. A device whose descriptors cannot be read has an identity of zeros.
 UsbDeviceIdentity identityOf(libusb_device* device) {
@@ -157,6 +169,7 @@ UsbDeviceIdentity identityOf(libusb_device* device) {
     identity.vendorId = descriptor.idVendor;
     identity.productId = descriptor.idProduct;
     identity.bcdDevice = descriptor.bcdDevice;
+    identity.location = locationOf(device);
     libusb_config_descriptor* config = nullptr;
     if (descriptor.bNumConfigurations > 0 &&
         libusb_get_config_descriptor(device, 0, &config) == LIBUSB_SUCCESS) {
