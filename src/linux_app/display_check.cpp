@@ -48,8 +48,8 @@ bool x11Reachable() {
 
 bool waylandSession() { return waylandReachable(); }
 
-bool windowManagerMinimizes() {
-    if (!waylandSession()) return true;
+bool windowManagerMinimizes(bool waylandSession) {
+    if (!waylandSession) return true;
     const SessionEnvironment session = SessionEnvironment::fromProcess();
     for (const char* tiling : {"sway", "Hyprland", "river", "niri"})
         if (currentDesktopIs(session, tiling)) return false;

@@ -15,7 +15,8 @@ bool waylandSession();
 
 // Whether the window manager minimizes windows: the tiling Wayland compositors (sway,
 // Hyprland, river, niri) ignore a request to; X11 window managers, GNOME and Plasma do not.
-// The X server of such a session (XWayland) cannot minimize either.
-bool windowManagerMinimizes();
+// The X server of such a session (XWayland) cannot minimize either. `waylandSession` as
+// waylandSession() answered it.
+bool windowManagerMinimizes(bool waylandSession);
 
 }  // namespace garvish

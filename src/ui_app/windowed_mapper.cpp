@@ -34,7 +34,7 @@ std::unique_ptr<WindowedMapper> WindowedMapper::create(
     ui.workspaceCommand = session.choice.userCommand;
     // The marker is an X11 overlay that follows the pointer: a Wayland session has none.
     ui.waylandSession = waylandSession();
-    ui.windowsMinimize = windowManagerMinimizes();
+    ui.windowsMinimize = windowManagerMinimizes(ui.waylandSession);
     if (!ui.waylandSession) {
         ui.makePointerMarker = [&loop, &center] {
             return std::make_unique<MouseCursor>(std::make_shared<X11PointerOverlay>(loop),
